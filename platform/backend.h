@@ -1,0 +1,31 @@
+// What a backend adds to the shared platform core: a display (or none), the
+// passing of time, and sound. The SDL2 backend and the headless backend each
+// install one of these before the game starts.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+#include "platform/cell_screen.h"
+#include "platform/key_queue.h"
+#include "platform/key_table.h"
+
+struct Backend {
+  void (*open)();              // brings up the display; blocks until it is up
+  void (*pause)(int32_t ms);   // returns after `ms` milliseconds
+  double (*clockSeconds)();    // seconds since an arbitrary origin
+  void (*beep)();              // starts a 1000 Hz, 250 ms tone; never blocks
+};
+
+void UseBackend(const Backend& backend);
+
+// The state shared between the game's thread and a backend's thread. Every
+// access holds `lock`; each screen operation is whole under it.
+struct PlatformCore {
+  std::mutex lock;
+  CellScreen screen;
+  KeyTable keys;
+  KeyQueue queue;
+};
+
+PlatformCore& Core();

@@ -1,0 +1,107 @@
+#include "platform/headless/headless.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace {
+
+struct ScriptEvent {
+  int64_t ms;
+  enum class Kind { Hold, Release, Type, Focus, Blur } kind;
+  int scanCode;
+  std::string key;
+};
+
+struct HeadlessState {
+  int64_t nowMs = 0;
+  bool focused = true;
+  int beeps = 0;
+  std::vector<ScriptEvent> script;  // sorted by time, stable
+  size_t nextEvent = 0;
+  std::function<void(int32_t)> onPause;
+};
+
+HeadlessState state;
+
+void Apply(const ScriptEvent& event) {
+  switch (event.kind) {
+    case ScriptEvent::Kind::Hold: HeadlessHoldKey(event.scanCode, true); break;
+    case ScriptEvent::Kind::Release: HeadlessHoldKey(event.scanCode, false); break;
+    case ScriptEvent::Kind::Type: HeadlessType(event.key); break;
+    case ScriptEvent::Kind::Focus: HeadlessSetFocus(true); break;
+    case ScriptEvent::Kind::Blur: HeadlessSetFocus(false); break;
+  }
+}
+
+void Schedule(ScriptEvent event) {
+  auto at = std::upper_bound(state.script.begin() + static_cast<long>(state.nextEvent),
+                             state.script.end(), event.ms,
+                             [](int64_t ms, const ScriptEvent& e) { return ms < e.ms; });
+  state.script.insert(at, std::move(event));
+}
+
+void Pause(int32_t ms) {
+  if (state.onPause) state.onPause(ms);
+  const int64_t until = state.nowMs + std::max<int32_t>(ms, 0);
+  while (state.nextEvent < state.script.size() && state.script[state.nextEvent].ms <= until) {
+    const ScriptEvent& event = state.script[state.nextEvent++];
+    state.nowMs = std::max(state.nowMs, event.ms);
+    Apply(event);
+  }
+  state.nowMs = until;
+}
+
+double Clock() { return kHeadlessClockOrigin + static_cast<double>(state.nowMs) / 1000.0; }
+
+void Beep() { ++state.beeps; }
+
+}  // namespace
+
+void UseHeadlessBackend() {
+  state = HeadlessState{};
+  {
+    std::lock_guard guard(Core().lock);
+    ResetCellScreen(Core().screen);
+    ReleaseAllKeys(Core().keys);
+    ClearKeys(Core().queue);
+  }
+  UseBackend(Backend{.open = nullptr, .pause = Pause, .clockSeconds = Clock, .beep = Beep});
+}
+
+int64_t HeadlessNowMs() { return state.nowMs; }
+
+void HeadlessHoldKey(int scanCode, bool held) {
+  if (!state.focused) return;
+  std::lock_guard guard(Core().lock);
+  SetKeyHeld(Core().keys, scanCode, held);
+}
+
+void HeadlessType(std::string_view key) {
+  if (!state.focused) return;
+  std::lock_guard guard(Core().lock);
+  PushKey(Core().queue, key);
+}
+
+void HeadlessSetFocus(bool focused) {
+  state.focused = focused;
+  std::lock_guard guard(Core().lock);
+  ReleaseAllKeys(Core().keys);
+}
+
+void HeadlessHoldKeyAt(int64_t ms, int scanCode, bool held) {
+  Schedule({ms, held ? ScriptEvent::Kind::Hold : ScriptEvent::Kind::Release, scanCode, {}});
+}
+
+void HeadlessTypeAt(int64_t ms, std::string_view key) {
+  Schedule({ms, ScriptEvent::Kind::Type, 0, std::string(key)});
+}
+
+void HeadlessSetFocusAt(int64_t ms, bool focused) {
+  Schedule({ms, focused ? ScriptEvent::Kind::Focus : ScriptEvent::Kind::Blur, 0, {}});
+}
+
+void HeadlessOnPause(std::function<void(int32_t ms)> hook) { state.onPause = std::move(hook); }
+
+int HeadlessBeeps() { return state.beeps; }

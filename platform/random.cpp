@@ -1,0 +1,21 @@
+// The random source: the 64-bit Mersenne Twister (std::mt19937_64), whose
+// output sequence the C++ standard fixes, so a seed gives the same stages
+// with every compiler. Numbers in [0, 1) take the top 53 bits.
+#include <bit>
+#include <cstdint>
+#include <random>
+
+#include "platform/platform.h"
+
+namespace {
+
+std::mt19937_64 generator;
+
+}  // namespace
+
+void SeedRandom(double seed) { generator.seed(std::bit_cast<uint64_t>(seed)); }
+
+double RandomUnit() {
+  constexpr double kTwoToMinus53 = 1.0 / 9007199254740992.0;
+  return static_cast<double>(generator() >> 11) * kTwoToMinus53;
+}
