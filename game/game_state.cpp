@@ -23,4 +23,6 @@ void ResetProgramState() {
   TickKey.clear();
 }
 
-int32_t LetterColour(int32_t glyph) { return 14 - (glyph - 64) % 5; }
+int32_t LetterColour(int32_t glyph) {
+  return 14 - (glyph - 64) % 5;
+}

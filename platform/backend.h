@@ -11,10 +11,10 @@
 #include "platform/key_table.h"
 
 struct Backend {
-  void (*open)();              // brings up the display; blocks until it is up
-  void (*pause)(int32_t ms);   // returns after `ms` milliseconds
-  double (*clockSeconds)();    // seconds since an arbitrary origin
-  void (*beep)();              // starts a 1000 Hz, 250 ms tone; never blocks
+  void (*open)();             // brings up the display; blocks until it is up
+  void (*pause)(int32_t ms);  // returns after `ms` milliseconds
+  double (*clockSeconds)();   // seconds since an arbitrary origin
+  void (*beep)();             // starts a 1000 Hz, 250 ms tone; never blocks
 };
 
 void UseBackend(const Backend& backend);

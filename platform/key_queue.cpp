@@ -2,7 +2,9 @@
 
 namespace {
 
-int Next(int slot) { return (slot + 1) % kKeyQueueSlots; }
+int Next(int slot) {
+  return (slot + 1) % kKeyQueueSlots;
+}
 
 }  // namespace
 
@@ -20,4 +22,6 @@ std::string PopKey(KeyQueue& queue) {
   return key;
 }
 
-void ClearKeys(KeyQueue& queue) { queue.head = queue.tail; }
+void ClearKeys(KeyQueue& queue) {
+  queue.head = queue.tail;
+}

@@ -2,7 +2,9 @@
 
 namespace {
 
-bool InRange(int scanCode) { return scanCode >= 0 && scanCode < kScanCodes; }
+bool InRange(int scanCode) {
+  return scanCode >= 0 && scanCode < kScanCodes;
+}
 
 }  // namespace
 
@@ -14,4 +16,6 @@ bool KeyHeld(const KeyTable& table, int scanCode) {
   return InRange(scanCode) && table.held[scanCode];
 }
 
-void ReleaseAllKeys(KeyTable& table) { table.held.fill(false); }
+void ReleaseAllKeys(KeyTable& table) {
+  table.held.fill(false);
+}

@@ -29,7 +29,9 @@ PlatformCore& Core() {
   return core;
 }
 
-void UseBackend(const Backend& backend) { installed = backend; }
+void UseBackend(const Backend& backend) {
+  installed = backend;
+}
 
 void OpenCellScreen() {
   {
@@ -59,7 +61,9 @@ void PutText(std::string_view text, bool endLine) {
   if (endLine) Output("\n");
 }
 
-void PutNewLine() { Output("\n"); }
+void PutNewLine() {
+  Output("\n");
+}
 
 int32_t ReadGlyph(int32_t row, int32_t column) {
   if (!OnGrid(row, column)) return 0;
@@ -88,4 +92,6 @@ void PauseMs(int32_t ms) {
   if (installed.pause) installed.pause(ms);
 }
 
-double ClockSeconds() { return installed.clockSeconds ? installed.clockSeconds() : 0.0; }
+double ClockSeconds() {
+  return installed.clockSeconds ? installed.clockSeconds() : 0.0;
+}

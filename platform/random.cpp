@@ -13,7 +13,9 @@ std::mt19937_64 generator;
 
 }  // namespace
 
-void SeedRandom(double seed) { generator.seed(std::bit_cast<uint64_t>(seed)); }
+void SeedRandom(double seed) {
+  generator.seed(std::bit_cast<uint64_t>(seed));
+}
 
 double RandomUnit() {
   constexpr double kTwoToMinus53 = 1.0 / 9007199254740992.0;

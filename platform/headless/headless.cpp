@@ -27,11 +27,21 @@ HeadlessState state;
 
 void Apply(const ScriptEvent& event) {
   switch (event.kind) {
-    case ScriptEvent::Kind::Hold: HeadlessHoldKey(event.scanCode, true); break;
-    case ScriptEvent::Kind::Release: HeadlessHoldKey(event.scanCode, false); break;
-    case ScriptEvent::Kind::Type: HeadlessType(event.key); break;
-    case ScriptEvent::Kind::Focus: HeadlessSetFocus(true); break;
-    case ScriptEvent::Kind::Blur: HeadlessSetFocus(false); break;
+    case ScriptEvent::Kind::Hold:
+      HeadlessHoldKey(event.scanCode, true);
+      break;
+    case ScriptEvent::Kind::Release:
+      HeadlessHoldKey(event.scanCode, false);
+      break;
+    case ScriptEvent::Kind::Type:
+      HeadlessType(event.key);
+      break;
+    case ScriptEvent::Kind::Focus:
+      HeadlessSetFocus(true);
+      break;
+    case ScriptEvent::Kind::Blur:
+      HeadlessSetFocus(false);
+      break;
   }
 }
 
@@ -53,9 +63,13 @@ void Pause(int32_t ms) {
   state.nowMs = until;
 }
 
-double Clock() { return kHeadlessClockOrigin + static_cast<double>(state.nowMs) / 1000.0; }
+double Clock() {
+  return kHeadlessClockOrigin + static_cast<double>(state.nowMs) / 1000.0;
+}
 
-void Beep() { ++state.beeps; }
+void Beep() {
+  ++state.beeps;
+}
 
 }  // namespace
 
@@ -70,7 +84,9 @@ void UseHeadlessBackend() {
   UseBackend(Backend{.open = nullptr, .pause = Pause, .clockSeconds = Clock, .beep = Beep});
 }
 
-int64_t HeadlessNowMs() { return state.nowMs; }
+int64_t HeadlessNowMs() {
+  return state.nowMs;
+}
 
 void HeadlessHoldKey(int scanCode, bool held) {
   if (!state.focused) return;
@@ -102,6 +118,10 @@ void HeadlessSetFocusAt(int64_t ms, bool focused) {
   Schedule({ms, focused ? ScriptEvent::Kind::Focus : ScriptEvent::Kind::Blur, 0, {}});
 }
 
-void HeadlessOnPause(std::function<void(int32_t ms)> hook) { state.onPause = std::move(hook); }
+void HeadlessOnPause(std::function<void(int32_t ms)> hook) {
+  state.onPause = std::move(hook);
+}
 
-int HeadlessBeeps() { return state.beeps; }
+int HeadlessBeeps() {
+  return state.beeps;
+}

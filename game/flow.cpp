@@ -1,0 +1,111 @@
+#include "game/flow.h"
+
+#include <cmath>
+
+#include "game/game_state.h"
+#include "game/hiscore_file.h"
+#include "game/hoist.h"
+#include "game/menu_screens.h"
+#include "game/stage_setup.h"
+#include "game/status_lines.h"
+#include "game/truck.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int32_t kTickPauseMs = 90;
+
+void EmptyKeyQueue() {
+  while (!TakeKey().empty()) {
+  }
+}
+
+// The clock loses one second whenever its whole-second part has changed
+// since the previous tick, and never more than one per tick.
+void CountDownClock() {
+  LastSecond = ThisSecond;
+  ThisSecond = static_cast<int32_t>(std::floor(ClockSeconds()));
+  if (LastSecond == ThisSecond) return;
+  if (--GameState.TimeLeft < 0) {
+    GameState.TimeLeft = 0;
+    GameState.TimeOver = kTrue;
+  }
+}
+
+void CountDownBonusNote() {
+  if (BonusTicks > 0) {
+    --BonusTicks;
+  } else {
+    BonusShown = kFalse;
+  }
+}
+
+void StepHoist() {
+  ChooseHoistAction();
+  ApplyHoistAction();
+  DrawHoist(HoistState.HoistColumn, HoistState.HoistRow, HoistState.PrevHoistColumn,
+            HoistState.PrevHoistRow, HoistState.Holding, HoistState.HeldGlyph);
+}
+
+void StepTruck() {
+  AdvanceTruck();
+  DrawTruck(TruckState.TruckColumn, TruckState.TruckCargo, TruckState.TruckParity);
+}
+
+bool StageGoesOn() {
+  return GameState.StageCleared == 0 && GameState.QuitConfirmed == 0 && GameState.TimeOver == 0;
+}
+
+}  // namespace
+
+void RunTick() {
+  TickKey = TakeKey();
+  GameState.QuitConfirmed = TickKey == kKeyEscape ? kTrue : kFalse;
+  StepHoist();
+  StepTruck();
+  if (GameState.QuitConfirmed != 0) AskQuit();
+  CountDownBonusNote();
+  CountDownClock();
+  DrawStatusLines(BonusShown);
+  EmptyKeyQueue();
+  PauseMs(kTickPauseMs);
+}
+
+void PlayStage() {
+  GameState.TimeOver = kFalse;
+  GameState.StageCleared = kFalse;
+  SetStageParameters();
+  ResetHoist();
+  ResetTruck();
+  DrawStageScene(GameState.Stage);
+  PlaceItems();
+  do {
+    RunTick();
+  } while (StageGoesOn());
+}
+
+void PlayGame() {
+  GameState.Score = 0;
+  GameState.Stage = 0;
+  do {
+    PlayStage();
+    if (GameState.StageCleared == kTrue) TallyStageClear();
+    if (GameState.TimeOver == kTrue) ShowTimeOver();
+  } while (GameState.TimeOver == 0 && GameState.QuitConfirmed == 0);
+}
+
+int RunProgram() {
+  SeedRandom(ClockSeconds());
+  OpenCellScreen();
+  LoadHiScore();
+  do {
+    ShowTitleScreen();
+    if (GameState.TitleChoice == kTrue) break;
+    ShowInstructionsScreen();
+    PlayGame();
+    if (GameState.Score == GameState.HiScore) SaveHiScore(GameState.HiScore);
+  } while (GameState.TitleChoice == 0);
+  EmptyKeyQueue();
+  return 0;
+}
