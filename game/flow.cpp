@@ -72,7 +72,7 @@ void RunTick() {
   PauseMs(kTickPauseMs);
 }
 
-void PlayStage() {
+void SetUpStage() {
   GameState.TimeOver = kFalse;
   GameState.StageCleared = kFalse;
   SetStageParameters();
@@ -80,6 +80,10 @@ void PlayStage() {
   ResetTruck();
   DrawStageScene(GameState.Stage);
   PlaceItems();
+}
+
+void PlayStage() {
+  SetUpStage();
   do {
     RunTick();
   } while (StageGoesOn());

@@ -7,4 +7,5 @@ int RunProgram();
 // The loops, one level each, for tests that start below the title screen.
 void PlayGame();
 void PlayStage();
+void SetUpStage();  // a stage's parameters, hoist, truck, scene and items
 void RunTick();
