@@ -4,59 +4,64 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/headless/replay.h"
 
 namespace {
 
-struct ScriptEvent {
-  int64_t ms;
-  enum class Kind { Hold, Release, Type, Focus, Blur } kind;
-  int scanCode;
-  std::string key;
-};
+using Kind = ReplayEvent::Kind;
 
 struct HeadlessState {
+  double clockOrigin = kHeadlessClockOrigin;
   int64_t nowMs = 0;
   bool focused = true;
   int beeps = 0;
-  std::vector<ScriptEvent> script;  // sorted by time, stable
+  std::vector<ReplayEvent> script;  // by time; equal times in the order given
   size_t nextEvent = 0;
   std::function<void(int32_t)> onPause;
+  Replay* recording = nullptr;
 };
 
 HeadlessState state;
 
-void Apply(const ScriptEvent& event) {
+void Record(ReplayEvent event) {
+  if (state.recording) state.recording->events.push_back(std::move(event));
+}
+
+void Apply(const ReplayEvent& event) {
   switch (event.kind) {
-    case ScriptEvent::Kind::Hold:
+    case Kind::Hold:
       HeadlessHoldKey(event.scanCode, true);
       break;
-    case ScriptEvent::Kind::Release:
+    case Kind::Release:
       HeadlessHoldKey(event.scanCode, false);
       break;
-    case ScriptEvent::Kind::Type:
+    case Kind::Type:
       HeadlessType(event.key);
       break;
-    case ScriptEvent::Kind::Focus:
+    case Kind::Focus:
       HeadlessSetFocus(true);
       break;
-    case ScriptEvent::Kind::Blur:
+    case Kind::Blur:
       HeadlessSetFocus(false);
       break;
   }
 }
 
-void Schedule(ScriptEvent event) {
-  auto at = std::upper_bound(state.script.begin() + static_cast<long>(state.nextEvent),
-                             state.script.end(), event.ms,
-                             [](int64_t ms, const ScriptEvent& e) { return ms < e.ms; });
+void Schedule(ReplayEvent event) {
+  const auto pending = state.script.begin() + static_cast<std::ptrdiff_t>(state.nextEvent);
+  const auto at = std::upper_bound(pending, state.script.end(), event.ms,
+                                   [](int64_t ms, const ReplayEvent& e) { return ms < e.ms; });
   state.script.insert(at, std::move(event));
 }
 
 void Pause(int32_t ms) {
   if (state.onPause) state.onPause(ms);
+  if (state.recording) state.recording->frames.push_back({state.nowMs, ScreenHash()});
   const int64_t until = state.nowMs + std::max<int32_t>(ms, 0);
-  while (state.nextEvent < state.script.size() && state.script[state.nextEvent].ms <= until) {
-    const ScriptEvent& event = state.script[state.nextEvent++];
+  // A pause from s to u applies the events due in [s, u), after the hook: an
+  // event recorded from the hook at s plays back at the same place.
+  while (state.nextEvent < state.script.size() && state.script[state.nextEvent].ms < until) {
+    const ReplayEvent event = state.script[state.nextEvent++];
     state.nowMs = std::max(state.nowMs, event.ms);
     Apply(event);
   }
@@ -64,7 +69,7 @@ void Pause(int32_t ms) {
 }
 
 double Clock() {
-  return kHeadlessClockOrigin + static_cast<double>(state.nowMs) / 1000.0;
+  return state.clockOrigin + static_cast<double>(state.nowMs) / 1000.0;
 }
 
 void Beep() {
@@ -73,8 +78,9 @@ void Beep() {
 
 }  // namespace
 
-void UseHeadlessBackend() {
+void UseHeadlessBackend(double clockOrigin) {
   state = HeadlessState{};
+  state.clockOrigin = clockOrigin;
   {
     std::lock_guard guard(Core().lock);
     ResetCellScreen(Core().screen);
@@ -90,32 +96,42 @@ int64_t HeadlessNowMs() {
 
 void HeadlessHoldKey(int scanCode, bool held) {
   if (!state.focused) return;
-  std::lock_guard guard(Core().lock);
-  SetKeyHeld(Core().keys, scanCode, held);
+  {
+    std::lock_guard guard(Core().lock);
+    if (KeyHeld(Core().keys, scanCode) == held) return;
+    SetKeyHeld(Core().keys, scanCode, held);
+  }
+  Record({state.nowMs, held ? Kind::Hold : Kind::Release, scanCode, {}});
 }
 
 void HeadlessType(std::string_view key) {
-  if (!state.focused) return;
-  std::lock_guard guard(Core().lock);
-  PushKey(Core().queue, key);
+  if (!state.focused || key.empty()) return;
+  {
+    std::lock_guard guard(Core().lock);
+    PushKey(Core().queue, key);
+  }
+  Record({state.nowMs, Kind::Type, 0, std::string(key)});
 }
 
 void HeadlessSetFocus(bool focused) {
   state.focused = focused;
-  std::lock_guard guard(Core().lock);
-  ReleaseAllKeys(Core().keys);
+  {
+    std::lock_guard guard(Core().lock);
+    ReleaseAllKeys(Core().keys);
+  }
+  Record({state.nowMs, focused ? Kind::Focus : Kind::Blur, 0, {}});
 }
 
 void HeadlessHoldKeyAt(int64_t ms, int scanCode, bool held) {
-  Schedule({ms, held ? ScriptEvent::Kind::Hold : ScriptEvent::Kind::Release, scanCode, {}});
+  Schedule({ms, held ? Kind::Hold : Kind::Release, scanCode, {}});
 }
 
 void HeadlessTypeAt(int64_t ms, std::string_view key) {
-  Schedule({ms, ScriptEvent::Kind::Type, 0, std::string(key)});
+  Schedule({ms, Kind::Type, 0, std::string(key)});
 }
 
 void HeadlessSetFocusAt(int64_t ms, bool focused) {
-  Schedule({ms, focused ? ScriptEvent::Kind::Focus : ScriptEvent::Kind::Blur, 0, {}});
+  Schedule({ms, focused ? Kind::Focus : Kind::Blur, 0, {}});
 }
 
 void HeadlessOnPause(std::function<void(int32_t ms)> hook) {
@@ -124,4 +140,13 @@ void HeadlessOnPause(std::function<void(int32_t ms)> hook) {
 
 int HeadlessBeeps() {
   return state.beeps;
+}
+
+void HeadlessRecord(Replay* into) {
+  state.recording = into;
+  if (into) into->clockOrigin = state.clockOrigin;
+}
+
+void HeadlessPlay(const Replay& replay) {
+  for (const ReplayEvent& event : replay.events) Schedule(event);
 }

@@ -12,8 +12,10 @@
 inline constexpr double kHeadlessClockOrigin = 1000.0;
 
 // Installs the backend and starts afresh: clock at 0 ms, blank screen, no
-// keys held or queued, empty script, window focused, no pause hook.
-void UseHeadlessBackend();
+// keys held or queued, empty script, window focused, no pause hook, not
+// recording. ClockSeconds() then reads `clockOrigin`; the game seeds its
+// random source from it, so the origin chooses the stages.
+void UseHeadlessBackend(double clockOrigin = kHeadlessClockOrigin);
 
 int64_t HeadlessNowMs();
 
@@ -22,7 +24,9 @@ void HeadlessHoldKey(int scanCode, bool held);
 void HeadlessType(std::string_view key);  // one key string, as TakeKey gives it
 void HeadlessSetFocus(bool focused);      // either way the key table is cleared
 
-// Input at a virtual time; events due at the same time apply in the order given.
+// Input at a virtual time. The pause that runs from s to u applies the
+// events due in [s, u), after its hook; events due at the same time apply in
+// the order given.
 void HeadlessHoldKeyAt(int64_t ms, int scanCode, bool held);
 void HeadlessTypeAt(int64_t ms, std::string_view key);
 void HeadlessSetFocusAt(int64_t ms, bool focused);
@@ -33,3 +37,14 @@ void HeadlessOnPause(std::function<void(int32_t ms)> hook);
 
 // Beeps output since the backend was installed.
 int HeadlessBeeps();
+
+struct Replay;
+
+// Records every input event applied from now on, and the screen at the start
+// of every pause, into `into` (nullptr stops recording).
+void HeadlessRecord(Replay* into);
+
+// Schedules a recorded run's input events; install the backend with the
+// replay's clock origin first. A run plays back exactly when its input came
+// from the script or from the pause hook, not from calls between pauses.
+void HeadlessPlay(const Replay& replay);
