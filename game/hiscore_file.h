@@ -2,6 +2,22 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 void LoadHiScore();
 void SaveHiScore(int32_t value);
+
+// The whole file for a score: "hi-score", CR LF, the score (a blank in front
+// unless negative), CR LF.
+std::string HiScoreFileBytes(int32_t value);
+
+// The score read back from a file's bytes: a text item, which is dropped, then
+// a whole-number item.
+int32_t ReadHiScoreItems(std::string_view content);
+
+// A whole-number item as text, converted; values outside 32 bits saturate.
+int32_t ConvertNumberItem(std::string_view item);
+
+inline constexpr const char* kHiScoreFileName = "hiscore.txt";
+inline constexpr int32_t kDefaultHiScore = 1000;

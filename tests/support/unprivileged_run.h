@@ -1,0 +1,16 @@
+// Runs a piece of a test where permission bits count. Root ignores them, so
+// as root the piece runs in a forked child that has become `nobody`.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+// What `body` returned, or nothing when the child could not drop root or
+// died. Without root the body simply runs here.
+std::optional<int32_t> RunUnprivileged(const std::function<int32_t()>& body);
+
+// Gives `path` to the user the body runs as, so that only the mode bits
+// decide what it may do there (nothing to do without root).
+void HandOverToUnprivileged(const std::string& path);
