@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "platform/palette.h"
 #include "platform/platform.h"
 #include "platform/screen_text.h"
 
@@ -217,6 +218,26 @@ TEST_F(CellScreenTest, ScreenTextShowsGlyphsAsUnicode) {
   const std::string text = ScreenText();
   EXPECT_EQ(text.substr(0, text.find('\n')), "┌┬┐ A" + std::string(35, ' '));
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 30);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PaletteTest, GivesTheSixteenCgaColours) {
+  struct Case {
+    int index;
+    Rgb rgb;
+  };
+  for (const Case& c : {Case{0, {0, 0, 0}}, Case{1, {0, 0, 170}}, Case{2, {0, 170, 0}},
+                        Case{4, {170, 0, 0}}, Case{6, {170, 85, 0}}, Case{7, {170, 170, 170}},
+                        Case{8, {85, 85, 85}}, Case{9, {85, 85, 255}}, Case{14, {255, 255, 85}},
+                        Case{15, {255, 255, 255}}}) {
+    const Rgb rgb = PaletteColour(c.index);
+    EXPECT_EQ(rgb.red, c.rgb.red) << c.index;
+    EXPECT_EQ(rgb.green, c.rgb.green) << c.index;
+    EXPECT_EQ(rgb.blue, c.rgb.blue) << c.index;
+  }
 }
 
 }  // namespace
