@@ -80,11 +80,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::array<Glyph, 256> glyphs{};
-  for (int code = 0; code < 256; ++code) {
-    if (!RenderGlyph(face, UnicodeOfGlyph(static_cast<uint8_t>(code)), glyphs[code])) {
+  bool complete = true;
+  for (int code = 0; code < 256 && complete; ++code) {
+    complete = RenderGlyph(face, UnicodeOfGlyph(static_cast<uint8_t>(code)), glyphs[code]);
+    if (!complete)
       std::fprintf(stderr, "rasterise_font: glyph %d missing from %s\n", code, argv[1]);
-      return 1;
-    }
   }
-  return WriteTable(argv[2], glyphs) ? 0 : 1;
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  return complete && WriteTable(argv[2], glyphs) ? 0 : 1;
 }
