@@ -1,0 +1,102 @@
+#include "platform/sdl/display.h"
+
+namespace {
+
+constexpr const char* kTitle = "quenk";
+constexpr Uint32 kWindowFlags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
+
+SDL_Window* CreateWindow(Uint32 modeFlag) {
+  return SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kSurfaceWidth,
+                          kSurfaceHeight, kWindowFlags | modeFlag);
+}
+
+SDL_Renderer* CreateRenderer(SDL_Window* window) {
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  return renderer ? renderer : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+bool IsFullScreen(const Display& display) {
+  return (SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void GoFullScreen(Display& display) {
+  // A maximised window would maximise again, and so go full screen again,
+  // as soon as it left full screen.
+  SDL_RestoreWindow(display.window);
+  SDL_SetWindowFullscreen(display.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  display.presenter.redrawAll = true;
+}
+
+void GoWindowed(Display& display) {
+  SDL_SetWindowFullscreen(display.window, 0);
+  SDL_SetWindowSize(display.window, kSurfaceWidth, kSurfaceHeight);
+  SDL_SetWindowPosition(display.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  display.presenter.redrawAll = true;
+}
+
+void HandleWindowEvent(Display& display, const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      if (!IsFullScreen(display)) GoFullScreen(display);
+      break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+      display.presenter.redrawAll = true;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+bool OpenDisplay(Display& display) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  display.window = CreateWindow(SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (!display.window) display.window = CreateWindow(0);
+  if (!display.window) return false;
+  display.renderer = CreateRenderer(display.window);
+  if (!display.renderer || !OpenPresenter(display.presenter, display.renderer)) {
+    CloseDisplay(display);
+    return false;
+  }
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+  return true;
+}
+
+void CloseDisplay(Display& display) {
+  ClosePresenter(display.presenter);
+  if (display.renderer) SDL_DestroyRenderer(display.renderer);
+  if (display.window) SDL_DestroyWindow(display.window);
+  display.renderer = nullptr;
+  display.window = nullptr;
+}
+
+void ToggleFullScreen(Display& display) {
+  if (IsFullScreen(display)) {
+    GoWindowed(display);
+  } else {
+    GoFullScreen(display);
+  }
+}
+
+void HandleDisplayEvent(Display& display, const SDL_Event& event) {
+  if (!display.window) return;
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(display, event.window);
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      display.presenter.redrawAll = true;
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      RemakePresenterTexture(display.presenter);
+      break;
+    default:
+      break;
+  }
+}

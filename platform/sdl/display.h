@@ -1,0 +1,24 @@
+// The window: full screen on the desktop's own mode, scaled by whole
+// multiples and letterboxed, else a centred 320 x 240 window; the mouse
+// pointer hidden. Alt+Enter and the maximise button switch modes.
+#pragma once
+
+#include <SDL.h>
+
+#include "platform/sdl/presenter.h"
+
+struct Display {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  Presenter presenter;
+};
+
+// False when no window opens at all (SDL_GetError says why).
+bool OpenDisplay(Display& display);
+void CloseDisplay(Display& display);
+
+void ToggleFullScreen(Display& display);
+
+// Window and renderer events: redraws after exposure, size and mode changes,
+// full screen on maximising, a new texture after a lost device.
+void HandleDisplayEvent(Display& display, const SDL_Event& event);

@@ -1,0 +1,185 @@
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "platform/backend.h"
+#include "platform/sdl/beeper.h"
+#include "platform/sdl/display.h"
+#include "platform/sdl/key_mapping.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+constexpr auto kFramePeriod = std::chrono::milliseconds(10);
+constexpr int kSignalExitBase = 128;
+constexpr int kNoDisplayStatus = 1;
+
+// What the game's thread asks of the main thread, which alone calls SDL.
+struct Requests {
+  std::mutex lock;
+  std::condition_variable opened;
+  bool openWanted = false;
+  bool openDone = false;
+  std::atomic<int> beeps{0};
+  std::atomic<bool> programEnded{false};
+};
+
+Requests requests;
+std::atomic<int> caughtSignal{0};
+
+// The main thread's own state.
+struct MainLoop {
+  Display display;
+  Beeper beeper;
+  KeyEventFilter filter;
+  bool focused = false;
+};
+
+// --- The backend, called on the game's thread ---------------------------------
+
+void OpenOnMainThread() {
+  std::unique_lock guard(requests.lock);
+  requests.openWanted = true;
+  requests.opened.wait(guard, [] { return requests.openDone; });
+}
+
+void Pause(int32_t ms) {
+  if (ms > 0) std::this_thread::sleep_until(SteadyClock::now() + std::chrono::milliseconds(ms));
+}
+
+double ClockSeconds() {
+  return std::chrono::duration<double>(SteadyClock::now().time_since_epoch()).count();
+}
+
+void Beep() {
+  requests.beeps.fetch_add(1);
+}
+
+// --- The main thread ---------------------------------------------------------
+
+void OnSignal(int signal) {
+  caughtSignal = signal;
+}
+
+// SDL's own handlers would turn Ctrl+C into a quit event, which the game
+// ignores; ours ends the program from the main loop instead.
+void InstallSignalHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+void Shutdown(MainLoop& loop) {
+  CloseDisplay(loop.display);
+  CloseBeeper(loop.beeper);
+  SDL_Quit();
+}
+
+void ServeOpenRequest(MainLoop& loop) {
+  {
+    std::lock_guard guard(requests.lock);
+    if (!requests.openWanted || requests.openDone) return;
+  }
+  if (!OpenDisplay(loop.display)) {
+    // Nothing could be seen or typed: running on blind would never end.
+    std::fprintf(stderr, "quenk: cannot open a window: %s\n", SDL_GetError());
+    Shutdown(loop);
+    std::_Exit(kNoDisplayStatus);
+  }
+  {
+    std::lock_guard guard(requests.lock);
+    requests.openDone = true;
+  }
+  requests.opened.notify_all();
+}
+
+// Keys count as held only while the window has the keyboard focus; gaining
+// or losing it releases them all, so none sticks after switching away.
+void PollHeldKeys(MainLoop& loop) {
+  const bool focused = loop.display.window && SDL_GetKeyboardFocus() == loop.display.window;
+  int count = 0;
+  const Uint8* held = SDL_GetKeyboardState(&count);
+  std::lock_guard guard(Core().lock);
+  if (focused != loop.focused) {
+    loop.focused = focused;
+    ReleaseAllKeys(Core().keys);
+  } else if (focused) {
+    ReadHeldKeys(held, count, Core().keys);
+  }
+}
+
+void HandleEvent(MainLoop& loop, const SDL_Event& event) {
+  HandleDisplayEvent(loop.display, event);
+  const EventKeys keys = KeysOfEvent(event, loop.filter);
+  if (keys.toggleFullScreen && loop.display.window) ToggleFullScreen(loop.display);
+  if (keys.keys.empty()) return;
+  std::lock_guard guard(Core().lock);
+  for (const std::string& key : keys.keys) PushKey(Core().queue, key);
+}
+
+void Tick(MainLoop& loop) {
+  ServeOpenRequest(loop);
+  PollHeldKeys(loop);
+  for (int beeps = requests.beeps.exchange(0); beeps > 0; --beeps) QueueBeep(loop.beeper);
+  if (loop.display.window) PresentFrame(loop.display.presenter, Core());
+}
+
+// Handles events as they come and ticks every 10 ms, sleeping in between.
+void RunLoop(MainLoop& loop) {
+  auto nextTick = SteadyClock::now();
+  while (!requests.programEnded && caughtSignal == 0) {
+    const auto now = SteadyClock::now();
+    if (now >= nextTick) {
+      Tick(loop);
+      nextTick += kFramePeriod;
+      if (nextTick < now) nextTick = now + kFramePeriod;  // no burst after a stall
+      continue;
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextTick - now);
+    SDL_Event event;
+    if (!SDL_WaitEventTimeout(&event, static_cast<int>(wait.count()))) continue;
+    HandleEvent(loop, event);
+    while (SDL_PollEvent(&event)) HandleEvent(loop, event);
+  }
+}
+
+}  // namespace
+
+int RunWithSdlBackend(int (*program)()) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  InstallSignalHandlers();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "quenk: cannot use the display: %s\n", SDL_GetError());
+    return kNoDisplayStatus;
+  }
+  static MainLoop loop;
+  OpenBeeper(loop.beeper);
+  UseBackend(Backend{
+      .open = OpenOnMainThread, .pause = Pause, .clockSeconds = ClockSeconds, .beep = Beep});
+  int status = 0;
+  std::thread game([program, &status] {
+    status = program();
+    requests.programEnded = true;
+  });
+  RunLoop(loop);
+  if (caughtSignal != 0) {
+    // The game's thread may be anywhere, even holding the core's lock.
+    Shutdown(loop);
+    std::_Exit(kSignalExitBase + caughtSignal);
+  }
+  game.join();
+  Shutdown(loop);
+  return status;
+}
