@@ -225,14 +225,14 @@ ffffffffffffffffffffffffffffffffffffffff
 )";
 
 TEST_F(StageSetup, Stage1ForAFixedSeed) {
-  SetUpStage(1, 1.0);
+  PrepareStage(1, 1.0);
   EXPECT_EQ(ScreenText(), Golden(kStage1Text));
   EXPECT_EQ(ScreenForegrounds(), Golden(kStage1Foregrounds));
   EXPECT_EQ(ScreenBackgrounds(), Golden(kStage1Backgrounds));
 }
 
 TEST_F(StageSetup, Stage4ForAFixedSeed) {
-  SetUpStage(4, 7.0);
+  PrepareStage(4, 7.0);
   EXPECT_EQ(ScreenText(), Golden(kStage4Text));
   EXPECT_EQ(ScreenForegrounds(), Golden(kStage4Foregrounds));
 }
@@ -364,7 +364,7 @@ int32_t CheckItems() {
 TEST_F(StageSetup, ItemsKeepTheirRulesAtStages1To9) {
   for (int32_t stage = 1; stage <= 9; ++stage) {
     SCOPED_TRACE(stage);
-    SetUpStage(stage, 100.0 + stage);
+    PrepareStage(stage, 100.0 + stage);
     EXPECT_EQ(CheckItems(), 2 * stage - 2);
   }
 }
@@ -374,7 +374,7 @@ TEST_F(StageSetup, ItemsKeepTheirRulesAtStages1To9) {
 TEST_F(StageSetup, Stage99SetsUpForManySeeds) {
   for (int32_t seed = 1; seed <= 200; ++seed) {
     SCOPED_TRACE(seed);
-    SetUpStage(99, seed);
+    PrepareStage(99, seed);
     const int32_t stars = CheckItems();
     EXPECT_LE(stars, 196);
     if (stars < 196) {

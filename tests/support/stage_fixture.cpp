@@ -3,7 +3,9 @@
 #include <string>
 
 #include "game/game_state.h"
+#include "game/hoist.h"
 #include "game/stage_setup.h"
+#include "game/truck.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 
@@ -12,12 +14,14 @@ void FreshProgram::SetUp() {
   UseHeadlessBackend();
 }
 
-void SetUpStage(int32_t stage, double seed) {
+void PrepareStage(int32_t stage, double seed) {
   SeedRandom(seed);
   GameState.Stage = stage - 1;
   GameState.TimeOver = 0;
   GameState.StageCleared = 0;
   SetStageParameters();
+  ResetHoist();
+  ResetTruck();
   DrawStageScene(GameState.Stage);
   PlaceItems();
 }

@@ -14,8 +14,8 @@ class FreshProgram : public ::testing::Test {
 };
 
 // Seeds the random source and sets up stage `stage` (parameters, scene,
-// items).
-void SetUpStage(int32_t stage, double seed);
+// items), with hoist and truck reset as at a stage start.
+void PrepareStage(int32_t stage, double seed);
 
 // Writes one glyph at (row, column) in the given foreground.
 void PutGlyph(int32_t row, int32_t column, int32_t glyph, int32_t foreground = 15);
