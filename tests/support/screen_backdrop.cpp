@@ -33,3 +33,13 @@ std::string LineOf(const std::string& screen, int32_t row) {
   for (int32_t skipped = 1; skipped < row; ++skipped) start = screen.find('\n', start) + 1;
   return screen.substr(start, screen.find('\n', start) - start);
 }
+
+std::string Unbarred(std::string_view golden) {
+  if (!golden.empty() && golden[0] == '\n') golden.remove_prefix(1);
+  std::string text;
+  for (size_t at = 0; at < golden.size(); ++at) {
+    const bool bar = golden[at] == '|' && at + 1 < golden.size() && golden[at + 1] == '\n';
+    if (!bar) text += golden[at];
+  }
+  return text;
+}

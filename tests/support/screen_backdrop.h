@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Each test starts from the program's initial records and a blank headless
 // screen.
@@ -24,3 +25,8 @@ void DrawLetteredBackdrop(int32_t background);
 // One row of ScreenText(), ScreenForegrounds() or ScreenBackgrounds(),
 // counted from 1, without its line end.
 std::string LineOf(const std::string& screen, int32_t row);
+
+// A golden screen written with a "|" closing each line, so that trailing
+// blanks stay visible; gives the text without the bars (and without a
+// leading line end).
+std::string Unbarred(std::string_view golden);

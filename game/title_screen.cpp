@@ -1,0 +1,50 @@
+// The title screen: QUENK in block letters; space plays, Escape leaves.
+#include <string>
+
+#include "game/game_state.h"
+#include "game/key_choice.h"
+#include "game/menu_screens.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int32_t kScreenCells = 40 * 30;
+constexpr int32_t kPollMs = 10;
+constexpr int32_t kBannerTop = 9;
+
+// Each letter is drawn with its own character, in boxes at columns 4-8,
+// 11-15, 18-22, 25-29 and 32-36.
+constexpr std::string_view kBanner[] = {
+    "    QQQ   U   U  EEEEE  N   N  K   K", "   Q   Q  U   U  E      NN  N  K  K ",
+    "   Q   Q  U   U  EEEE   N N N  KKK  ", "   Q  Q   U   U  E      N  NN  K  K ",
+    "    QQ Q   UUU   EEEEE  N   N  K   K",
+};
+
+void DrawTitle() {
+  SetColour(kMenuForeground, kMenuBackground);
+  MoveCursor(1, 1);
+  PutText(std::string(kScreenCells, ' '));
+  for (int32_t line = 0; line < 5; ++line) {
+    MoveCursor(kBannerTop + line, 1);
+    PutText(kBanner[line]);
+  }
+  MoveCursor(17, 1);
+  PutText("      *** free movement version ***");
+  MoveCursor(23, 1);
+  PutText("            press space key");
+}
+
+}  // namespace
+
+// Keys already waiting are taken one per poll; only a space or an Escape
+// ends the wait.
+void ShowTitleScreen() {
+  DrawTitle();
+  std::string key;
+  do {
+    key = TakeKey();
+    GameState.TitleChoice = key == kKeyEscape ? kTrue : kFalse;
+    PauseMs(kPollMs);
+  } while (KeyChoice(key, "\x1b ") == 0);
+}
