@@ -1,0 +1,128 @@
+# Helpers for driving the real binary in a virtual X display; sourced by the
+# window tests and the idle-CPU benchmark.
+#   source window_session.sh; start_session /path/to/quenk
+# Everything started here is stopped on exit, by process id.
+
+SESSION_DIR=""
+XVFB_PID=""
+WM_PID=""
+QUENK_PID=""
+QUENK_WINDOW=""
+QUENK_BINARY=""
+DECODER=""
+
+stop_session() {
+  for pid in "$QUENK_PID" "$WM_PID" "$XVFB_PID"; do
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null
+      wait "$pid" 2>/dev/null
+    fi
+  done
+  if [ -n "$SESSION_DIR" ]; then rm -rf "$SESSION_DIR"; fi
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "$QUENK_WINDOW" ] && decode_window "$SESSION_DIR/failed" 2>/dev/null; then
+    echo "The screen as decoded:" >&2
+    cat "$SESSION_DIR/failed.txt" >&2
+  fi
+  if [ -f "$SESSION_DIR/quenk.log" ]; then
+    echo "The program's output:" >&2
+    grep -v '^ALSA lib' "$SESSION_DIR/quenk.log" >&2
+  fi
+  exit 1
+}
+
+# poll_until SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds;
+# fails when SECONDS pass first.
+poll_until() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    if [ "$SECONDS" -ge "$deadline" ]; then return 1; fi
+    sleep 0.1
+  done
+}
+
+require_tools() {
+  local tool
+  for tool in Xvfb openbox xdotool xwd xwininfo xprop convert; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed"
+  done
+}
+
+display_ready() {
+  [ -s "$SESSION_DIR/display" ]
+}
+
+window_manager_ready() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+find_window() {
+  QUENK_WINDOW=$(xdotool search --name '^quenk$' 2>/dev/null | head -n 1)
+  [ -n "$QUENK_WINDOW" ]
+}
+
+# Starts Xvfb on a free display (it picks one itself), openbox, and the
+# program in a fresh working directory; waits until its window exists.
+start_session() {
+  QUENK_BINARY=$(readlink -f "$1")
+  DECODER=${QUENK_DECODER:-$(dirname "$QUENK_BINARY")/decode_screen}
+  [ -x "$QUENK_BINARY" ] || fail "no program at $1"
+  [ -x "$DECODER" ] || fail "no screen decoder at $DECODER"
+  require_tools
+  SESSION_DIR=$(mktemp -d)
+  trap stop_session EXIT
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$SESSION_DIR/display" \
+    >"$SESSION_DIR/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  poll_until 20 display_ready || fail "Xvfb did not start"
+  export DISPLAY=":$(cat "$SESSION_DIR/display")"
+  openbox >"$SESSION_DIR/openbox.log" 2>&1 &
+  WM_PID=$!
+  poll_until 20 window_manager_ready || fail "openbox did not start"
+  mkdir "$SESSION_DIR/work"
+  (cd "$SESSION_DIR/work" && exec "$QUENK_BINARY") >"$SESSION_DIR/quenk.log" 2>&1 &
+  QUENK_PID=$!
+  poll_until 20 find_window || fail "no window titled quenk appeared"
+}
+
+window_size() {
+  xwininfo -id "$QUENK_WINDOW" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'
+}
+
+# decode_window PREFIX: screenshots the window's inside and decodes it into
+# PREFIX.txt (30 lines of text, then foregrounds and backgrounds).
+decode_window() {
+  local prefix=$1 size
+  size=$(window_size)
+  xwd -id "$QUENK_WINDOW" -silent >"$prefix.xwd" 2>/dev/null || return 1
+  convert "xwd:$prefix.xwd" -depth 8 "rgb:$prefix.rgb" || return 1
+  "$DECODER" "$prefix.rgb" "${size%x*}" "${size#*x}" >"$prefix.txt" 2>"$prefix.log"
+}
+
+# screen_line PREFIX N: line N of the decoded text, without trailing blanks.
+screen_line() {
+  sed -n "$2p" "$1.txt" | sed 's/ *$//'
+}
+
+program_running() {
+  kill -0 "$QUENK_PID" 2>/dev/null
+}
+
+program_ended() {
+  ! program_running
+}
+
+activate_window() {
+  xdotool windowactivate --sync "$QUENK_WINDOW" >/dev/null 2>&1
+}
+
+# Types keys into the program's window, making sure it has the focus first.
+press() {
+  activate_window || fail "could not activate the window"
+  xdotool key --clearmodifiers "$@"
+}
