@@ -32,7 +32,7 @@ std::string Letter(char letter) {
 }
 
 const Piece kHoistPicture[] = {
-    {2, 4, kSteelColour, "\xda" + Repeated(194, 10) + "\xbf"},
+    {2, 4, kSteelColour, "\xda\xc2\xc2\xc2\xc2\xc2\xc2\xc2\xc2\xc2\xc2\xbf"},  // ten T-pieces
     {3, 9, kCableColour, "\xb3"},
     {4, 8, kSteelColour, "\xda\xc1\xbf"},
     {5, 8, kSteelColour, "/ \\"},

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "game/game_state.h"
-#include "game/status_lines.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/screen_text.h"
