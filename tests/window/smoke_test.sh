@@ -13,7 +13,7 @@ TITLE_PROMPT_ROW=23
 # Succeeds when the window shows the title screen at the given size.
 title_shown_at() {
   local size=$1 shot="$SESSION_DIR/title"
-  [ "$(window_size)" = "$size" ] || return 1
+  find_window && [ "$(window_size)" = "$size" ] || return 1
   decode_window "$shot" || return 1
   [ "$(screen_line "$shot" $TITLE_PROMPT_ROW)" = "            press space key" ] &&
     [ "$(screen_line "$shot" $TITLE_MOVEMENT_ROW)" = "      *** free movement version ***" ] &&

@@ -11,13 +11,28 @@ QUENK_WINDOW=""
 QUENK_BINARY=""
 DECODER=""
 
-stop_session() {
-  for pid in "$QUENK_PID" "$WM_PID" "$XVFB_PID"; do
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-      kill "$pid" 2>/dev/null
-      wait "$pid" 2>/dev/null
-    fi
+# In a sanitizer build, SDL unloads the X11 and D-Bus libraries at its end,
+# and their leaks can then be told from nobody else's; leaks of the game's
+# own code are the unit tests' to find. The other checks stay on.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+# Stops a process we started: politely, then for certain.
+stop_process() {
+  local pid=$1 tries=0
+  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || return 0
+  kill "$pid" 2>/dev/null
+  while kill -0 "$pid" 2>/dev/null && [ $tries -lt 50 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
   done
+  kill -9 "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+
+stop_session() {
+  stop_process "$QUENK_PID"
+  stop_process "$WM_PID"
+  stop_process "$XVFB_PID"
   if [ -n "$SESSION_DIR" ]; then rm -rf "$SESSION_DIR"; fi
 }
 
@@ -61,8 +76,10 @@ window_manager_ready() {
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
+# The program's window; looked up afresh each time, since SDL may replace
+# the first window it makes when it sets up its renderer.
 find_window() {
-  QUENK_WINDOW=$(xdotool search --name '^quenk$' 2>/dev/null | head -n 1)
+  QUENK_WINDOW=$(xdotool search --name '^quenk$' 2>/dev/null | tail -n 1)
   [ -n "$QUENK_WINDOW" ]
 }
 
@@ -91,13 +108,14 @@ start_session() {
 }
 
 window_size() {
-  xwininfo -id "$QUENK_WINDOW" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'
+  xwininfo -id "$QUENK_WINDOW" 2>/dev/null | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'
 }
 
 # decode_window PREFIX: screenshots the window's inside and decodes it into
 # PREFIX.txt (30 lines of text, then foregrounds and backgrounds).
 decode_window() {
   local prefix=$1 size
+  find_window || return 1
   size=$(window_size)
   xwd -id "$QUENK_WINDOW" -silent >"$prefix.xwd" 2>/dev/null || return 1
   convert "xwd:$prefix.xwd" -depth 8 "rgb:$prefix.rgb" || return 1
@@ -118,7 +136,7 @@ program_ended() {
 }
 
 activate_window() {
-  xdotool windowactivate --sync "$QUENK_WINDOW" >/dev/null 2>&1
+  find_window && xdotool windowactivate --sync "$QUENK_WINDOW" >/dev/null 2>&1
 }
 
 # Types keys into the program's window, making sure it has the focus first.
