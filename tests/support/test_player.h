@@ -19,7 +19,12 @@
 // The hook acts at every 90 ms pause (the stage tick's, and the quit
 // dialog's), i.e. after a tick has drawn and before the next one reads the
 // keys. At any other pause (menus, tally, banners) it lets go of every key;
-// it never types keys, so menus must be scripted by the test.
+// it never types keys, so menus must be scripted by the test. It takes the
+// backend's one pause hook: a test that needs a hook of its own calls
+// TestPlayerStep() from it at each 90 ms pause instead of attaching.
+//
+// What it remembers between ticks is only what the screen cannot show: the
+// truck's cab column of the previous tick and whether it held the space bar.
 #pragma once
 
 // Installs the player as the headless pause hook and forgets what it saw.
