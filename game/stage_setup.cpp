@@ -3,6 +3,7 @@
 // record of where anything lies.
 #include "game/stage_setup.h"
 
+#include <initializer_list>
 #include <string>
 
 #include "game/game_state.h"
@@ -95,8 +96,8 @@ bool AnyCellAdmissible() {
 void DrawItem(int32_t item, int32_t row, int32_t column) {
   MoveCursor(row, column);
   if (item <= GameState.LetterCount) {
-    SetColour(14 - item % 5);
-    PutText(Glyphs({64 + item}));
+    SetColour(LetterColour(kFirstLetter - 1 + item));
+    PutText(Glyphs({kFirstLetter - 1 + item}));
   } else {
     SetColour(kStarColour);
     PutText("*");
