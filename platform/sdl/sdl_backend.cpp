@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "platform/backend.h"
@@ -78,6 +79,17 @@ void InstallSignalHandlers() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+}
+
+// Without a display SDL falls back on drivers that show nothing; a game
+// nobody can see or play would never end. Asked for by name they are fine.
+bool ShowsAnything() {
+  const std::string_view driver = SDL_GetCurrentVideoDriver();
+  const char* wanted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (wanted && std::string_view(wanted).find(driver) != std::string_view::npos) return true;
+  if (driver != "offscreen" && driver != "dummy") return true;
+  SDL_SetError("no display found (only the \"%s\" video driver works)", driver.data());
+  return false;
 }
 
 void Shutdown(MainLoop& loop) {
@@ -160,8 +172,9 @@ int RunWithSdlBackend(int (*program)()) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   InstallSignalHandlers();
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0 || !ShowsAnything()) {
     std::fprintf(stderr, "quenk: cannot use the display: %s\n", SDL_GetError());
+    SDL_Quit();
     return kNoDisplayStatus;
   }
   static MainLoop loop;
