@@ -1,0 +1,10 @@
+// Takes a picture of a window's inside from the X server, as 8-bit RGB.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include "tools/screen_decoder.h"
+
+// False when the window cannot be read (gone, unmapped, or of an odd
+// format); X errors are caught by the handler this installs once.
+bool CaptureWindow(Display* display, Window window, RgbImage& image);
