@@ -109,6 +109,8 @@ start_session() {
   WM_PID=$!
   poll_until 20 window_manager_ready || fail "openbox did not start"
   mkdir "$SESSION_DIR/work"
+  # A test may lay files into the working directory first: before_start DIR.
+  if declare -F before_start >/dev/null; then before_start "$SESSION_DIR/work"; fi
   (cd "$SESSION_DIR/work" && exec "$QUENK_BINARY") >"$SESSION_DIR/quenk.log" 2>&1 &
   QUENK_PID=$!
   poll_until 20 find_window || fail "no window titled quenk appeared"
