@@ -9,11 +9,13 @@
 // with an unknown foreground, shown "."; a cell that matches no glyph in the
 // palette's colours shows "?". Exit status 0 when every cell decoded, 2 when
 // some did not, 1 when the image could not be read.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/cell_screen.h"
 #include "platform/code_page_437.h"
@@ -50,9 +52,16 @@ void Print(const DecodedScreen& screen) {
 
 bool ReadImage(const char* path, RgbImage& image) {
   std::ifstream file(path, std::ios::binary);
-  image.rgb.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return image.width > 0 && image.height > 0 &&
-         image.rgb.size() == static_cast<size_t>(image.width) * image.height * 3;
+  const std::vector<uint8_t> rgb{std::istreambuf_iterator<char>(file),
+                                 std::istreambuf_iterator<char>()};
+  if (image.width <= 0 || image.height <= 0 ||
+      rgb.size() != static_cast<size_t>(image.width) * image.height * 3) {
+    return false;
+  }
+  for (size_t at = 0; at < rgb.size(); at += 3) {
+    image.pixels.push_back(uint32_t{rgb[at]} << 16 | uint32_t{rgb[at + 1]} << 8 | rgb[at + 2]);
+  }
+  return true;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tools/screen_decoder.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 
 #include "platform/cell_screen.h"
@@ -36,14 +37,26 @@ std::unordered_map<uint64_t, int> MakeGlyphIndex() {
   return index;
 }
 
+uint32_t Packed(uint8_t red, uint8_t green, uint8_t blue) {
+  return uint32_t{red} << 16 | uint32_t{green} << 8 | blue;
+}
+
+// Most pixels repeat the colour before them, so that one is tried first.
 int PaletteIndexAt(const RgbImage& image, int x, int y) {
-  if (x < 0 || y < 0 || x >= image.width || y >= image.height) return kUndecoded;
-  const uint8_t* pixel = &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
-  for (int index = 0; index < kPaletteColours; ++index) {
-    const Rgb colour = PaletteColour(index);
-    if (pixel[0] == colour.red && pixel[1] == colour.green && pixel[2] == colour.blue) {
-      return index;
+  static const std::array<uint32_t, kPaletteColours> palette = [] {
+    std::array<uint32_t, kPaletteColours> packed{};
+    for (int index = 0; index < kPaletteColours; ++index) {
+      const Rgb colour = PaletteColour(index);
+      packed[index] = Packed(colour.red, colour.green, colour.blue);
     }
+    return packed;
+  }();
+  static int last = 0;
+  if (x < 0 || y < 0 || x >= image.width || y >= image.height) return kUndecoded;
+  const uint32_t wanted = image.pixels[static_cast<size_t>(y) * image.width + x] & 0xffffff;
+  if (palette[last] == wanted) return last;
+  for (int index = 0; index < kPaletteColours; ++index) {
+    if (palette[index] == wanted) return last = index;
   }
   return kUndecoded;
 }

@@ -11,7 +11,7 @@ inline constexpr int kUndecoded = -1;
 struct RgbImage {
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> rgb;  // 8-bit red, green, blue, row by row
+  std::vector<uint32_t> pixels;  // 0xRRGGBB, row by row; higher bits ignored
 };
 
 struct SurfacePlacement {

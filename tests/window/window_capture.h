@@ -1,4 +1,5 @@
-// Takes a picture of a window's inside from the X server, as 8-bit RGB.
+// Takes a picture of a window's inside from the X server, through shared
+// memory where the server offers it.
 #pragma once
 
 #include <X11/Xlib.h>

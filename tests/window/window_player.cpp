@@ -55,6 +55,7 @@ struct LookTimes {
   double totalMs = 0;
   double longestMs = 0;
   int steps = 0;
+  double latestStepMs = 0;  // after the drawing it answers showed
 };
 
 bool GoalShown(Goal goal) {
@@ -129,6 +130,8 @@ int Play(Display* display, Window window, Goal goal, Clock::time_point deadline)
       TestPlayerStep();
       HoldKeys(display, KeysThePlayerHolds(), held);
       ++times.steps;
+      const double late = std::chrono::duration<double, std::milli>(now - lastChange).count();
+      if (late > times.latestStepMs && late < kTick.count()) times.latestStepMs = late;
       lastStep = now;
       stepDue = false;
       quietStep = NextQuietTick(lastChange, now + kLeastStepGap);
@@ -139,9 +142,11 @@ int Play(Display* display, Window window, Goal goal, Clock::time_point deadline)
   }
   ReleaseKeys(display, held);
   std::fputs(ScreenText().c_str(), stdout);
-  std::fprintf(stderr, "window_player: %d looks of %.1f ms on average, %.1f ms at most; %d steps\n",
+  std::fprintf(stderr,
+               "window_player: %d looks of %.1f ms on average, %.1f ms at most; %d steps, at most "
+               "%.1f ms after the tick they answer showed\n",
                times.looks, times.looks ? times.totalMs / times.looks : 0.0, times.longestMs,
-               times.steps);
+               times.steps, times.latestStepMs);
   return status;
 }
 
