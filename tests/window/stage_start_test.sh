@@ -96,8 +96,11 @@ poll_until 15 head_passes_to $RIGHT_END || { key_up Right; fail "the hoist did n
 sleep 0.5
 head_at $RIGHT_END || { key_up Right; fail "the hoist did not stop at column $RIGHT_END"; }
 key_up Right
-[ "$(echo $columns_passed | wc -w)" -ge 10 ] ||
-  fail "the hoist jumped instead of running: columns$columns_passed"
+# One column a tick: a look on the way sees it somewhere between the ends,
+# and never going back.
+[ "$(echo $columns_passed | tr ' ' '\n' | sort -n | tr '\n' ' ')" = "${columns_passed# } " ] &&
+  [ "$(echo $columns_passed | wc -w)" -ge 3 ] ||
+  fail "the hoist did not run along the rail: columns$columns_passed"
 key_down Left
 poll_until 15 head_at $LEFT_END || { key_up Left; fail "the hoist did not return to column $LEFT_END"; }
 sleep 0.5

@@ -55,7 +55,8 @@ struct LookTimes {
   double totalMs = 0;
   double longestMs = 0;
   int steps = 0;
-  double latestStepMs = 0;  // after the drawing it answers showed
+  int quietSteps = 0;       // for ticks that changed nothing
+  double latestStepMs = 0;  // after the screen changed, bounded by the look before
 };
 
 bool GoalShown(Goal goal) {
@@ -105,7 +106,10 @@ int Play(Display* display, Window window, Goal goal, Clock::time_point deadline)
   bool stepDue = true;
   int unreadable = 0;
   int status = 1;
+  Clock::time_point lastLook = lastChange;
+  bool polling = false;  // the look before came just before this one
   while (Clock::now() < deadline) {
+    const Clock::time_point lookStart = Clock::now();
     if (!Look(display, window, at, screen, times)) {
       if (++unreadable > 500) {
         status = 2;
@@ -116,7 +120,10 @@ int Play(Display* display, Window window, Goal goal, Clock::time_point deadline)
     }
     unreadable = 0;
     const Clock::time_point now = Clock::now();
+    const double sinceLastLook = std::chrono::duration<double, std::milli>(now - lastLook).count();
+    lastLook = lookStart;
     if (screen != shown) {
+      if (polling && sinceLastLook > times.latestStepMs) times.latestStepMs = sinceLastLook;
       shown = screen;
       lastChange = now;
       stepDue = true;
@@ -130,23 +137,24 @@ int Play(Display* display, Window window, Goal goal, Clock::time_point deadline)
       TestPlayerStep();
       HoldKeys(display, KeysThePlayerHolds(), held);
       ++times.steps;
-      const double late = std::chrono::duration<double, std::milli>(now - lastChange).count();
-      if (late > times.latestStepMs && late < kTick.count()) times.latestStepMs = late;
+      if (!stepDue) ++times.quietSteps;
       lastStep = now;
       stepDue = false;
       quietStep = NextQuietTick(lastChange, now + kLeastStepGap);
       std::this_thread::sleep_until(lastChange + kTick - kWakeBeforeTick);
+      polling = false;
     } else {
       std::this_thread::sleep_for(kLookInterval);
+      polling = true;
     }
   }
   ReleaseKeys(display, held);
   std::fputs(ScreenText().c_str(), stdout);
   std::fprintf(stderr,
-               "window_player: %d looks of %.1f ms on average, %.1f ms at most; %d steps, at most "
-               "%.1f ms after the tick they answer showed\n",
+               "window_player: %d looks of %.1f ms on average, %.1f ms at most; %d steps (%d on "
+               "unchanged ticks), at most %.1f ms after the screen changed\n",
                times.looks, times.looks ? times.totalMs / times.looks : 0.0, times.longestMs,
-               times.steps, times.latestStepMs);
+               times.steps, times.quietSteps, times.latestStepMs);
   return status;
 }
 
