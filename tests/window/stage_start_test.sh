@@ -47,7 +47,15 @@ press space
 poll_until 10 instructions_shown || fail "space on the title did not show the instructions"
 shows 4 18 "   QUENK can move    " && shows 24 1 "    Move other letters first if they   " ||
   fail "the instructions' texts are wrong"
+# The first truck drives for at least six ticks from the start of the stage
+# (it may stop as early as column 7), so the stage's first moments are
+# grabbed at once and read later.
 press n
+DRIVE_GRABS=8
+for ((shot = 1; shot <= DRIVE_GRABS; shot++)); do
+  grab drive$shot
+  sleep 0.04
+done
 poll_until 10 stage_shown 01 || fail "a key on the instructions did not start stage 1"
 
 # The scene: rail, ground, status lines, the hoist at its start, and the
@@ -66,17 +74,16 @@ done
 [ -z "$(echo "$field" | tr -d ' ABC' | tr -d '\n')" ] || fail "more than the letters on the field"
 [ "$(backgrounds 10 1 40)" = "$(printf '9%.0s' {1..40})" ] || fail "stage 1 is not light blue"
 
-# A truck drives in from the left: its cab moves right between two looks.
-truck_seen() {
-  look truck && cab_column >/dev/null
-}
-first_cab=""
-truck_moved_on() {
-  look truck && [ "$(cab_column)" -gt "$first_cab" ] 2>/dev/null
-}
-poll_until 20 truck_seen || fail "no truck came"
-first_cab=$(cab_column)
-poll_until 5 truck_moved_on || fail "the truck did not drive on from column $first_cab"
+# A truck drives in from the left: its cab (a cell all in colour 11) moves
+# right from one grab to the next.
+cabs=""
+for ((shot = 1; shot <= DRIVE_GRABS; shot++)); do
+  if read_grab drive$shot && shows 29 32 "Stage 01" && cab=$(cab_column); then cabs+=" $cab"; fi
+done
+[ "$(echo $cabs | tr ' ' '\n' | sort -n | tr '\n' ' ')" = "${cabs# } " ] &&
+  [ "$(echo $cabs | tr ' ' '\n' | sort -u | wc -l)" -ge 2 ] ||
+  fail "no truck driving in: its cab at columns$cabs"
+look stage
 
 # The hoist under a held arrow key: it runs along the rail and stops at the
 # end, and stays there while the key is still held.
@@ -127,4 +134,4 @@ key_up space
 [ "$(foregrounds $((row + 1)) "$column" 1)" = "$letter_colour" ] ||
   fail "the released $letter changed its colour"
 program_running || fail "the program ended"
-echo "PASS: hi-score file, title, close refused, instructions, stage 1, truck, hoist limits, grip and release"
+echo "PASS: hi-score file, title, close refused, instructions, stage 1, truck (cab at$cabs), hoist limits, grip and release"

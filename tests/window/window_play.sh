@@ -22,6 +22,22 @@ look() {
   decode_window "$SHOT"
 }
 
+# grab NAME: the window's picture, decoded later by read_grab: a grab takes
+# a few hundredths of a second where decoding may take a second, so grabs
+# in quick succession catch what moves.
+grab() {
+  find_window && xwd -id "$QUENK_WINDOW" -silent >"$SESSION_DIR/$1.xwd" 2>/dev/null
+}
+
+# read_grab NAME: decodes a grab and makes it the screen the readers look at.
+read_grab() {
+  SHOT="$SESSION_DIR/$1"
+  local size
+  size=$(convert "xwd:$SHOT.xwd" -format '%wx%h' info:) || return 1
+  convert "xwd:$SHOT.xwd" -depth 8 "rgb:$SHOT.rgb" || return 1
+  "$DECODER" "$SHOT.rgb" "${size%x*}" "${size#*x}" >"$SHOT.txt" 2>"$SHOT.log"
+}
+
 # row_text ROW: the row of the last look, blanks kept.
 row_text() {
   sed -n "$1p" "$SHOT.txt"
