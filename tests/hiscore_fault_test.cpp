@@ -1,0 +1,301 @@
+// The hi-score file under faults that even root cannot wave away: the program
+// killed in the middle of a save, a disk that is full or mounted read-only,
+// and files far too big, or too odd, to be read whole.
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "game/game_state.h"
+#include "game/hiscore_file.h"
+#include "platform/headless/headless.h"
+#include "tests/support/temp_directory.h"
+
+namespace {
+
+const std::string kTempName = "hiscore.txt.tmp";
+const std::string kStored750 = "hi-score\r\n 750\r\n";
+
+void WriteFile(const std::string& name, const std::string& content) {
+  std::ofstream(name, std::ios::binary | std::ios::trunc) << content;
+}
+
+bool Exists(const std::string& name) {
+  return std::filesystem::exists(std::filesystem::symlink_status(name));
+}
+
+class HiScoreFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetProgramState();
+    UseHeadlessBackend();
+  }
+  TempDirectory directory_;
+};
+
+// --- Killed while saving -------------------------------------------------------
+
+// A child that saves two scores by turns for ever; it says when it has begun.
+pid_t StartSavingChild(int32_t first, int32_t second) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    if (write(ready[1], "!", 1) != 1) _exit(1);
+    for (uint64_t round = 0;; ++round) SaveHiScore(round % 2 == 0 ? second : first);
+  }
+  close(ready[1]);
+  char begun = 0;
+  const bool started = child > 0 && read(ready[0], &begun, 1) == 1;
+  close(ready[0]);
+  if (started) return child;
+  if (child > 0) kill(child, SIGKILL), waitpid(child, nullptr, 0);
+  return -1;
+}
+
+// SIGKILL can land anywhere in a save: mid-write, between the write and the
+// rename, during a sync. Whatever "hiscore.txt" then holds must be one whole
+// score, the one before or the one being saved, and never a torn mixture.
+TEST_F(HiScoreFaultTest, KilledAtAnyMomentOfASaveLeavesOneWholeScore) {
+  constexpr int kRounds = 200;
+  constexpr int32_t kShort = 7;  // scores of different lengths show any tearing
+  constexpr int32_t kLong = 2147483647;
+  const std::string shortBytes = HiScoreFileBytes(kShort);
+  const std::string longBytes = HiScoreFileBytes(kLong);
+  SaveHiScore(kShort);
+  std::mt19937 random(20261212);
+  std::uniform_int_distribution<int> delayMicroseconds(0, 4000);
+  int leftTemporaryFile = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const pid_t child = StartSavingChild(kShort, kLong);
+    ASSERT_GT(child, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended by itself";
+    const std::string bytes = ReadWholeFile(kHiScoreFileName);
+    ASSERT_TRUE(bytes == shortBytes || bytes == longBytes) << "round " << round << ": " << bytes;
+    LoadHiScore();
+    ASSERT_EQ(GameState.HiScore, bytes == shortBytes ? kShort : kLong);
+    if (Exists(kTempName)) ++leftTemporaryFile;
+  }
+  // How often the kill caught a save half done, for whoever reads the log.
+  RecordProperty("kills_that_left_a_temporary_file", leftTemporaryFile);
+}
+
+// --- A save that cannot be written -----------------------------------------------
+
+// A small tmpfs mounted on a subdirectory, which becomes the working
+// directory. Mounting needs CAP_SYS_ADMIN; without it Mounted() is false.
+class SmallFileSystem {
+ public:
+  SmallFileSystem() {
+    std::filesystem::create_directory(kMountPoint);
+    mounted_ = mount("quenk-test", kMountPoint, "tmpfs", 0, "size=64k") == 0;
+    if (mounted_) std::filesystem::current_path(kMountPoint);
+  }
+  ~SmallFileSystem() {
+    if (!mounted_) return;
+    std::filesystem::current_path("..");
+    umount2(kMountPoint, MNT_DETACH);
+  }
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+  bool Mounted() const { return mounted_; }
+
+ private:
+  static constexpr const char* kMountPoint = "disk";
+  bool mounted_ = false;
+};
+
+// Writes a filler file until the file system refuses another byte.
+bool FillUp() {
+  const int fd = open("filler", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const std::string block(4096, 'x');
+  ssize_t put = 0;
+  do {
+    put = write(fd, block.data(), block.size());
+  } while (put > 0);
+  const bool full = errno == ENOSPC;
+  close(fd);
+  return full;
+}
+
+bool RemountReadOnly() {
+  return mount(nullptr, ".", nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+// Every write to /dev/full fails with ENOSPC, for root as well.
+bool TemporaryFileOnDevFull() {
+  std::error_code error;
+  std::filesystem::create_symlink("/dev/full", kTempName, error);
+  return !error;
+}
+
+struct SaveFault {
+  const char* name;
+  bool needsMount;
+  std::function<bool()> apply;  // false when the fault could not be set up
+};
+
+// Whatever stops the new file from being written, the old one stays whole
+// and readable, and no temporary file is left behind.
+TEST_F(HiScoreFaultTest, SaveThatCannotBeWrittenKeepsTheOldFile) {
+  const SaveFault faults[] = {
+      {"the temporary file is /dev/full", false, TemporaryFileOnDevFull},
+      {"a tmpfs filled to its last block", true, FillUp},
+      {"a read-only mount", true, RemountReadOnly},
+  };
+  for (const SaveFault& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    TempDirectory fresh;
+    std::optional<SmallFileSystem> disk;
+    if (fault.needsMount) {
+      disk.emplace();
+      if (!disk->Mounted()) {
+        std::cout << "[  NOTE    ] not run without the right to mount: " << fault.name << "\n";
+        continue;
+      }
+    }
+    WriteFile(kHiScoreFileName, kStored750);
+    ASSERT_TRUE(fault.apply());
+
+    SaveHiScore(123456);
+    EXPECT_EQ(ReadWholeFile(kHiScoreFileName), kStored750);
+    EXPECT_FALSE(Exists(kTempName));
+    LoadHiScore();
+    EXPECT_EQ(GameState.HiScore, 750);
+  }
+}
+
+// A read-only mount with no file at all: 1000, and nothing is created.
+TEST_F(HiScoreFaultTest, MissingFileOnReadOnlyMountGives1000) {
+  SmallFileSystem disk;
+  if (!disk.Mounted()) GTEST_SKIP() << "needs the right to mount a tmpfs";
+  ASSERT_TRUE(RemountReadOnly());
+  LoadHiScore();
+  EXPECT_EQ(GameState.HiScore, 1000);
+  EXPECT_FALSE(Exists(kHiScoreFileName));
+  EXPECT_FALSE(Exists(kTempName));
+}
+
+// --- Files too big or too odd to read whole ------------------------------------
+
+int64_t StatusKibibytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::stoll(line.substr(field.size() + 1));
+  }
+  return -1;
+}
+
+// Peak resident memory added by `body`: the kernel's high-water mark is reset
+// to the current size first ("5" to clear_refs), then read afterwards.
+std::optional<int64_t> PeakGrowthKibibytes(const std::function<void()>& body) {
+  {
+    std::ofstream clear("/proc/self/clear_refs");
+    if (!(clear << "5" << std::flush)) return std::nullopt;
+  }
+  const int64_t before = StatusKibibytes("VmRSS");
+  body();
+  const int64_t peak = StatusKibibytes("VmHWM");
+  if (before < 0 || peak < 0) return std::nullopt;
+  return peak - before;
+}
+
+constexpr off_t kGigabyte = off_t{1} << 30;
+
+// `head`, then zeros out to `size` bytes without using the disk for them.
+void WriteSparseFile(const std::string& head, off_t size) {
+  WriteFile(kHiScoreFileName, head);
+  ASSERT_EQ(truncate(kHiScoreFileName, size), 0);
+}
+
+std::string Junk(size_t size) {
+  std::mt19937 random(437);
+  std::string junk(size, '\0');
+  for (char& c : junk) c = static_cast<char>(random());
+  return junk;
+}
+
+struct BigFileCase {
+  const char* name;
+  std::function<void()> make;
+  int32_t expected;
+};
+
+// Reading looks at a fixed head of the file, so a gigabyte costs no more
+// memory than a small file (the time is in hiscore_bench); the file is only
+// read, never rewritten.
+TEST_F(HiScoreFaultTest, HugeOrJunkFileIsReadInBoundedMemory) {
+  constexpr int64_t kMemoryLimitKibibytes = 16 * 1024;
+  const std::string junk = Junk(size_t{4} << 20);
+  const BigFileCase cases[] = {
+      {"a gigabyte with a score at its head", [] { WriteSparseFile(kStored750, kGigabyte); }, 750},
+      {"a gigabyte of zero bytes", [] { WriteSparseFile("", kGigabyte); }, 0},
+      {"4 MiB of random bytes", [&] { WriteFile(kHiScoreFileName, junk); }, ReadHiScoreItems(junk)},
+  };
+  for (const BigFileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    struct stat before {};
+    ASSERT_EQ(stat(kHiScoreFileName, &before), 0);
+    GameState.HiScore = -1;
+    const std::optional<int64_t> growth = PeakGrowthKibibytes(LoadHiScore);
+    ASSERT_TRUE(growth.has_value()) << "the peak resident memory cannot be reset and read";
+    EXPECT_LT(*growth, kMemoryLimitKibibytes);
+    EXPECT_EQ(GameState.HiScore, c.expected);
+    struct stat after {};
+    ASSERT_EQ(stat(kHiScoreFileName, &after), 0);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+  }
+}
+
+// Things that are not plain files: reading neither blocks nor fails, the
+// score is 1000, and the thing itself stays as it was.
+TEST_F(HiScoreFaultTest, DirectoryOrPipeInPlaceOfTheFileGives1000) {
+  const struct {
+    const char* name;
+    std::function<bool()> make;
+    std::filesystem::file_type type;
+  } cases[] = {
+      {"a directory", [] { return std::filesystem::create_directory(kHiScoreFileName); },
+       std::filesystem::file_type::directory},
+      {"a pipe nobody writes", [] { return mkfifo(kHiScoreFileName, 0644) == 0; },
+       std::filesystem::file_type::fifo},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDirectory fresh;
+    ASSERT_TRUE(c.make());
+    GameState.HiScore = 5;
+    LoadHiScore();
+    EXPECT_EQ(GameState.HiScore, 1000);
+    EXPECT_EQ(std::filesystem::symlink_status(kHiScoreFileName).type(), c.type);
+    EXPECT_FALSE(Exists(kTempName));
+  }
+}
+
+}  // namespace
