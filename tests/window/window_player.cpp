@@ -47,6 +47,8 @@ constexpr Ms kQuietTickSlack{15};
 // Looks start this long before the next tick is due to show.
 constexpr Ms kWakeBeforeTick{20};
 constexpr Ms kLookInterval{2};
+// About a second of failed looks: the window is gone.
+constexpr int kMostUnreadableLooks = 500;
 
 enum class Goal { Grip, Tally };
 
@@ -88,6 +90,17 @@ HeldKeys KeysThePlayerHolds() {
   return keys;
 }
 
+// When to ask the player: once per tick, as soon as the tick's drawing
+// shows, or, for a tick that changed nothing, when it should have shown.
+struct Pacing {
+  Clock::time_point lastChange = Clock::now();
+  Clock::time_point lastStep = lastChange - kTick;
+  Clock::time_point quietStep = lastChange;
+  bool changeUnanswered = true;
+  Clock::time_point lastLook = lastChange;
+  bool polling = false;  // the look before came just before this one
+};
+
 // The time of the first tick after `after` that should show by then, as
 // ticks counted from the last change seen, with some slack.
 Clock::time_point NextQuietTick(Clock::time_point lastChange, Clock::time_point after) {
@@ -96,58 +109,70 @@ Clock::time_point NextQuietTick(Clock::time_point lastChange, Clock::time_point 
   return tick;
 }
 
-int Play(Display* display, Window window, Goal goal, Clock::time_point deadline) {
+void NoteChange(Pacing& pacing, Clock::time_point now, LookTimes& times) {
+  const double sinceLastLook =
+      std::chrono::duration<double, std::milli>(now - pacing.lastLook).count();
+  if (pacing.polling && sinceLastLook > times.latestStepMs) times.latestStepMs = sinceLastLook;
+  pacing.lastChange = now;
+  pacing.changeUnanswered = true;
+}
+
+bool StepDue(const Pacing& pacing, Clock::time_point now) {
+  return (pacing.changeUnanswered && now - pacing.lastStep >= kLeastStepGap) ||
+         now >= pacing.quietStep;
+}
+
+// One look of the test player and the keys it holds pressed for real.
+void Step(Display* display, HeldKeys& held, Pacing& pacing, Clock::time_point now,
+          LookTimes& times) {
+  TestPlayerStep();
+  HoldKeys(display, KeysThePlayerHolds(), held);
+  ++times.steps;
+  if (!pacing.changeUnanswered) ++times.quietSteps;
+  pacing.lastStep = now;
+  pacing.changeUnanswered = false;
+  pacing.quietStep = NextQuietTick(pacing.lastChange, now + kLeastStepGap);
+}
+
+// Looks until the goal shows (0), the deadline passes (1) or the window
+// cannot be read (2).
+int PlayUntil(Display* display, Window window, Goal goal, Clock::time_point deadline,
+              HeldKeys& held, LookTimes& times) {
   SurfacePlacement at;
   DecodedScreen screen, shown;
-  HeldKeys held;
-  LookTimes times;
-  Clock::time_point lastChange = Clock::now(), lastStep = lastChange - kTick;
-  Clock::time_point quietStep = lastChange;
-  bool stepDue = true;
+  Pacing pacing;
   int unreadable = 0;
-  int status = 1;
-  Clock::time_point lastLook = lastChange;
-  bool polling = false;  // the look before came just before this one
   while (Clock::now() < deadline) {
     const Clock::time_point lookStart = Clock::now();
     if (!Look(display, window, at, screen, times)) {
-      if (++unreadable > 500) {
-        status = 2;
-        break;
-      }
+      if (++unreadable > kMostUnreadableLooks) return 2;
       std::this_thread::sleep_for(kLookInterval);
       continue;
     }
     unreadable = 0;
     const Clock::time_point now = Clock::now();
-    const double sinceLastLook = std::chrono::duration<double, std::milli>(now - lastLook).count();
-    lastLook = lookStart;
     if (screen != shown) {
-      if (polling && sinceLastLook > times.latestStepMs) times.latestStepMs = sinceLastLook;
+      NoteChange(pacing, now, times);
       shown = screen;
-      lastChange = now;
-      stepDue = true;
       LoadDecodedScreen(shown);
-      if (GoalShown(goal)) {
-        status = 0;
-        break;
-      }
+      if (GoalShown(goal)) return 0;
     }
-    if ((stepDue && now - lastStep >= kLeastStepGap) || now >= quietStep) {
-      TestPlayerStep();
-      HoldKeys(display, KeysThePlayerHolds(), held);
-      ++times.steps;
-      if (!stepDue) ++times.quietSteps;
-      lastStep = now;
-      stepDue = false;
-      quietStep = NextQuietTick(lastChange, now + kLeastStepGap);
-      std::this_thread::sleep_until(lastChange + kTick - kWakeBeforeTick);
-      polling = false;
-    } else {
+    pacing.lastLook = lookStart;
+    pacing.polling = !StepDue(pacing, now);
+    if (pacing.polling) {
       std::this_thread::sleep_for(kLookInterval);
-      polling = true;
+    } else {
+      Step(display, held, pacing, now, times);
+      std::this_thread::sleep_until(pacing.lastChange + kTick - kWakeBeforeTick);
     }
   }
+  return 1;
+}
+
+int Play(Display* display, Window window, Goal goal, Clock::time_point deadline) {
+  HeldKeys held;
+  LookTimes times;
+  const int status = PlayUntil(display, window, goal, deadline, held, times);
   ReleaseKeys(display, held);
   std::fputs(ScreenText().c_str(), stdout);
   std::fprintf(stderr,
