@@ -91,13 +91,9 @@ start_session() {
   [ -x "$QUENK_BINARY" ] || fail "no program at $1"
   [ -x "$DECODER" ] || fail "no screen decoder at $DECODER"
   require_tools
-  # Under ThreadSanitizer the threads of Mesa's uninstrumented OpenGL
-  # rasteriser look racy; SDL's software renderer drawing straight to the
-  # X window uses none.
-  if ldd "$QUENK_BINARY" | grep -q libtsan; then
-    export SDL_RENDER_DRIVER=${SDL_RENDER_DRIVER:-software}
-    export SDL_FRAMEBUFFER_ACCELERATION=${SDL_FRAMEBUFFER_ACCELERATION:-0}
-  fi
+  # Under ThreadSanitizer the renderer is the one players get; the races
+  # it reports inside Mesa's uninstrumented rasteriser are suppressed by
+  # tests/tsan.supp (the tsan test preset names it), nothing else.
   SESSION_DIR=$(mktemp -d)
   trap stop_session EXIT
   Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$SESSION_DIR/display" \
