@@ -1,0 +1,154 @@
+# Measures the real binary in a virtual X display and prints one "name value"
+# line per measure, for scripts/measure:
+#   first_title_ms    start of the program to the first grab showing the title
+#   idle_cpu_percent  CPU of the whole process on the title screen, % of a core
+#   play_cpu_percent  the same during stage 1, the hoist driven left and right
+#   tick_period_ms    mean time from one tick's pause to the next, in play
+#   tick_sleep_ms     mean length of those pauses (asked for: 90 ms)
+#   tick_work_ms      mean time between a pause's end and the next one's start
+#   peak_rss_kib      peak resident memory (VmHWM) after play
+#   bash window_measure.sh /path/to/quenk
+set -u
+source "$(dirname "$0")/../tests/window/window_session.sh"
+source "$(dirname "$0")/../tests/window/window_play.sh"
+
+CPU_SECONDS=10
+TICK_SECONDS=5
+HOLD_SECONDS=2.5
+GRAB_PAUSE=0.02
+SYSCALL_CLOCK_NANOSLEEP=230  # x86-64
+
+LAUNCH_NS=""
+GRABBER_PID=""
+
+now_ns() {
+  date +%s%N
+}
+
+# --- From the start to the title ------------------------------------------------
+
+# Grabs the window over and over from the moment the program starts, noting
+# when each grab was done; they are decoded afterwards.
+grab_early_frames() {
+  local grabs=$SESSION_DIR/grabs n=0 window deadline=$((SECONDS + 20))
+  while [ $SECONDS -lt $deadline ] && [ ! -e "$grabs/stop" ]; do
+    window=$(xdotool search --name '^quenk$' 2>/dev/null | tail -n 1)
+    if [ -n "$window" ] && xwd -id "$window" -silent >"$grabs/$n.xwd" 2>/dev/null; then
+      echo "$n $(now_ns)" >>"$grabs/times"
+      n=$((n + 1))
+    fi
+    sleep $GRAB_PAUSE
+  done
+}
+
+# Called by start_session just before it starts the program.
+before_start() {
+  mkdir "$SESSION_DIR/grabs"
+  LAUNCH_NS=$(now_ns)
+  grab_early_frames &
+  GRABBER_PID=$!
+}
+
+# The milliseconds from the start to the first grab that shows the title.
+first_title_ms() {
+  touch "$SESSION_DIR/grabs/stop"
+  wait "$GRABBER_PID"
+  local n done_ns
+  while read -r n done_ns; do
+    read_grab "grabs/$n" 2>/dev/null || continue
+    if shows 23 1 "            press space key"; then
+      echo $(((done_ns - LAUNCH_NS) / 1000000))
+      return 0
+    fi
+  done <"$SESSION_DIR/grabs/times"
+  return 1
+}
+
+# --- CPU, memory and ticks ----------------------------------------------------------
+
+# Nanoseconds on a CPU, summed over the program's threads.
+cpu_ns() {
+  cat /proc/"$QUENK_PID"/task/*/schedstat 2>/dev/null | awk '{sum += $1} END {printf "%d", sum}'
+}
+
+# cpu_percent COMMAND...: the program's CPU while COMMAND runs, as a share of
+# one core over the wall time COMMAND took.
+cpu_percent() {
+  local cpu_before wall_before cpu_after wall_after
+  cpu_before=$(cpu_ns)
+  wall_before=$(now_ns)
+  "$@"
+  cpu_after=$(cpu_ns)
+  wall_after=$(now_ns)
+  awk -v c=$((cpu_after - cpu_before)) -v w=$((wall_after - wall_before)) \
+    'BEGIN {printf "%.2f", 100 * c / w}'
+}
+
+# Holds right, then left, by turns, for CPU_SECONDS in all.
+drive_to_and_fro() {
+  local key=Right deadline=$((SECONDS + CPU_SECONDS))
+  while [ $SECONDS -lt $deadline ]; do
+    key_down $key
+    sleep $HOLD_SECONDS
+    key_up $key
+    if [ $key = Right ]; then key=Left; else key=Right; fi
+  done
+}
+
+# The game's thread: the one, besides the main thread, pausing in
+# clock_nanosleep (the main thread waits for events in poll).
+game_thread() {
+  local task
+  for task in /proc/"$QUENK_PID"/task/*; do
+    [ "${task##*/}" = "$QUENK_PID" ] && continue
+    [ "$(cut -d' ' -f1 "$task/syscall" 2>/dev/null)" = $SYSCALL_CLOCK_NANOSLEEP ] &&
+      echo "${task##*/}" && return 0
+  done
+  return 1
+}
+
+# Entry and exit times of the game thread's pauses, as "enter|exit SECONDS"
+# lines, from the kernel's tracepoints (perf), which do not stop the thread.
+trace_pauses() {
+  local thread=$1 data=$SESSION_DIR/pauses.data
+  perf record -q -o "$data" -e syscalls:sys_enter_clock_nanosleep \
+    -e syscalls:sys_exit_clock_nanosleep -t "$thread" -- sleep $TICK_SECONDS >/dev/null 2>&1 ||
+    return 1
+  perf script -i "$data" -F time,event 2>/dev/null |
+    awk '{gsub(":", ""); print ($2 ~ /enter/ ? "enter" : "exit"), $1}'
+}
+
+# Mean period, pause and work in milliseconds from trace_pauses' lines.
+tick_times() {
+  awk '
+    $1 == "enter" {
+      if (exit_at != "") { work += $2 - exit_at; works++ }
+      if (enter_at != "") { period += $2 - enter_at; periods++ }
+      enter_at = $2
+    }
+    $1 == "exit" && enter_at != "" { sleep += $2 - enter_at; sleeps++; exit_at = $2 }
+    END {
+      if (periods < 10) exit 1
+      printf "tick_period_ms %.3f\ntick_sleep_ms %.3f\ntick_work_ms %.3f\n",
+        1000 * period / periods, 1000 * sleep / sleeps, 1000 * work / works
+    }'
+}
+
+measure_ticks() {
+  local thread
+  thread=$(game_thread) || return 1
+  key_down Right
+  trace_pauses "$thread" | tick_times
+  key_up Right
+}
+
+start_session "$1"
+poll_until 20 title_shown || fail "the title screen did not show"
+echo "first_title_ms $(first_title_ms || echo nan)"
+sleep 1  # let the start's work settle
+echo "idle_cpu_percent $(cpu_percent sleep $CPU_SECONDS)"
+start_stage_1
+echo "play_cpu_percent $(cpu_percent drive_to_and_fro)"
+command -v perf >/dev/null && measure_ticks ||
+  printf 'tick_period_ms nan\ntick_sleep_ms nan\ntick_work_ms nan\n'
+echo "peak_rss_kib $(awk '/^VmHWM:/ {print $2}' /proc/"$QUENK_PID"/status)"

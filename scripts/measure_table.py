@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""Prints the table of performance budgets from one run of scripts/measure.
+
+    measure_table.py BENCH_JSON WINDOW_TXT
+
+BENCH_JSON is Google Benchmark's JSON output (medians of repetitions; CPU
+time, since other work on the machine stretches wall time); WINDOW_TXT holds
+the "name value" lines of bench/window_measure.sh.
+"""
+import json
+import math
+import sys
+
+TICK_PAUSE_NS = 90e6
+FRAMES_PER_SECOND = 100  # the presenter wakes every 10 ms
+TICKS_PER_SECOND = 1e9 / TICK_PAUSE_NS  # frames that change in play
+TICK_SHARE_TARGET = 0.1  # % of the pause
+UNCHANGED_FRAME_TARGET_NS = 1000
+IDLE_CPU_TARGET = 1.0
+PLAY_CPU_TARGET = 3.0
+TICK_PERIOD_SLACK_MS = 1.0
+
+UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def benchmark_medians(path):
+    with open(path) as file:
+        runs = json.load(file)["benchmarks"]
+    medians = {}
+    for run in runs:
+        if run.get("error_occurred"):
+            continue
+        if run.get("run_type") == "aggregate" and run.get("aggregate_name") != "median":
+            continue
+        medians[run["run_name"]] = run["cpu_time"] * UNIT_NS[run["time_unit"]]
+    return medians
+
+
+def window_values(path):
+    values = {}
+    with open(path) as file:
+        for line in file:
+            name, _, value = line.strip().partition(" ")
+            if name:
+                values[name] = float(value) if value else math.nan
+    return values
+
+
+def time_text(ns):
+    if ns < 1e3:
+        return f"{ns:.1f} ns"
+    if ns < 1e6:
+        return f"{ns / 1e3:.1f} µs"
+    return f"{ns / 1e6:.2f} ms"
+
+
+def verdict(value, met):
+    if value is None or (isinstance(value, float) and math.isnan(value)):
+        return "not measured"
+    return "yes" if met else "NO"
+
+
+def tick_rows(bench):
+    rows = []
+    for label, name in [
+        ("tick's work, stage 1", "BM_PlayTick/stage:1"),
+        ("tick's work, stage 99, full field", "BM_PlayTick/stage:99"),
+        ("tick's work, stage 99, longest cable", "BM_CrowdedTick"),
+    ]:
+        ns = bench.get(name)
+        if ns is None:
+            rows.append((label, "missing", f"< {TICK_SHARE_TARGET} % of 90 ms", "not measured"))
+            continue
+        share = 100 * ns / TICK_PAUSE_NS
+        rows.append((label, f"{time_text(ns)} = {share:.4f} % of 90 ms",
+                     f"< {TICK_SHARE_TARGET} % of 90 ms", verdict(share, share < TICK_SHARE_TARGET)))
+    return rows
+
+
+def presenter_rows(bench):
+    naive = bench.get("BM_NaivePresentWholeSurface/scale:4")
+    unchanged = bench.get("BM_PresentNothingChanged")
+    one_row = bench.get("BM_PresentChangedRows/rows:8/scale:4")
+    all_rows = bench.get("BM_PresentChangedRows/rows:240/scale:4")
+    if None in (naive, unchanged, one_row, all_rows):
+        return [("presenter", "missing", "", "not measured")]
+
+    def against_naive(ns):
+        return f"{time_text(ns)} = {100 * ns / naive:.3g} % of naive"
+
+    naive_core = 100 * naive * FRAMES_PER_SECOND / 1e9
+    play_core = 100 * (all_rows * TICKS_PER_SECOND + unchanged * FRAMES_PER_SECOND) / 1e9
+    idle_core = 100 * unchanged * FRAMES_PER_SECOND / 1e9
+    return [
+        ("naive frame: whole surface, 4x (baseline)", time_text(naive), "", ""),
+        ("frame, nothing changed", against_naive(unchanged),
+         f"< {time_text(UNCHANGED_FRAME_TARGET_NS)}: only a look",
+         verdict(unchanged, unchanged < UNCHANGED_FRAME_TARGET_NS)),
+        ("frame, one cell row changed, 4x", against_naive(one_row), "", ""),
+        ("frame, every row changed, 4x", against_naive(all_rows), "", ""),
+        ("presenter per second, screen unchanging",
+         f"{idle_core:.5f} % of a core (naive {naive_core:.1f} %)", "nothing but the wake-up",
+         verdict(idle_core, unchanged < UNCHANGED_FRAME_TARGET_NS)),
+        ("presenter per second, in play (every row a tick)",
+         f"{play_core:.2f} % of a core (naive {naive_core:.1f} %)", "", ""),
+    ]
+
+
+def window_rows(window):
+    idle = window.get("idle_cpu_percent", math.nan)
+    play = window.get("play_cpu_percent", math.nan)
+    period = window.get("tick_period_ms", math.nan)
+    work = window.get("tick_work_ms", math.nan)
+    sleep = window.get("tick_sleep_ms", math.nan)
+    peak = window.get("peak_rss_kib", math.nan)
+    first = window.get("first_title_ms", math.nan)
+    allowed = 90 + work + TICK_PERIOD_SLACK_MS
+    return [
+        ("real binary: CPU on the title screen", f"{idle:.2f} % of a core",
+         f"< {IDLE_CPU_TARGET:g} %", verdict(idle, idle < IDLE_CPU_TARGET)),
+        ("real binary: CPU in play, hoist driven", f"{play:.2f} % of a core",
+         f"< {PLAY_CPU_TARGET:g} %", verdict(play, play < PLAY_CPU_TARGET)),
+        ("real binary: tick period in play",
+         f"{period:.3f} ms (pause {sleep:.3f} + work {work:.3f})",
+         f"≤ 90 ms + work + {TICK_PERIOD_SLACK_MS:g} ms", verdict(period, period <= allowed)),
+        ("real binary: peak resident memory", f"{peak / 1024:.1f} MiB", "", ""),
+        ("real binary: start to title screen shown", f"{first:.0f} ms", "", ""),
+    ]
+
+
+def print_table(rows):
+    header = ("measure", "value", "target", "met?")
+    print("| " + " | ".join(header) + " |")
+    print("|" + "---|" * len(header))
+    for row in rows:
+        print("| " + " | ".join(row) + " |")
+
+
+def main():
+    bench = benchmark_medians(sys.argv[1])
+    window = window_values(sys.argv[2])
+    rows = tick_rows(bench) + presenter_rows(bench) + window_rows(window)
+    print_table(rows)
+    return 0 if all(row[3] in ("", "yes") for row in rows) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
