@@ -3,6 +3,8 @@
 #   first_title_ms    start of the program to the first grab showing the title
 #   idle_cpu_percent  CPU of the whole process on the title screen, % of a core
 #   play_cpu_percent  the same during stage 1, the hoist driven left and right
+#   title_presents_per_second / play_presents_per_second
+#                     frames the program presents (SDL_RenderPresent calls)
 #   tick_period_ms    mean time from one tick's pause to the next, in play
 #   tick_sleep_ms     mean length of those pauses (asked for: 90 ms)
 #   tick_work_ms      mean time between a pause's end and the next one's start
@@ -142,13 +144,44 @@ measure_ticks() {
   key_up Right
 }
 
+# --- Frames presented ----------------------------------------------------------------
+
+PRESENT_EVENT=quenk:present
+
+# A uprobe on SDL_RenderPresent in the SDL library the program uses.
+add_present_probe() {
+  local library
+  library=$(ldd "$QUENK_BINARY" | awk '/libSDL2/ {print $3}')
+  [ -n "$library" ] && perf probe -q -x "$library" -a "$PRESENT_EVENT=SDL_RenderPresent" 2>/dev/null
+}
+
+remove_present_probe() {
+  perf probe -q -d "$PRESENT_EVENT" >/dev/null 2>&1
+}
+
+# presents_per_second SECONDS: the program's SDL_RenderPresent calls.
+presents_per_second() {
+  local count
+  count=$(perf stat -x, -e "$PRESENT_EVENT" -p "$QUENK_PID" -- sleep "$1" 2>&1 >/dev/null |
+    awk -F, '/present/ {print $1}')
+  [ -n "$count" ] && awk -v c="$count" -v s="$1" 'BEGIN {printf "%.1f", c / s}' || echo nan
+}
+
 start_session "$1"
 poll_until 20 title_shown || fail "the title screen did not show"
 echo "first_title_ms $(first_title_ms || echo nan)"
 sleep 1  # let the start's work settle
 echo "idle_cpu_percent $(cpu_percent sleep $CPU_SECONDS)"
+probed=no
+command -v perf >/dev/null && add_present_probe && probed=yes && trap 'remove_present_probe; stop_session' EXIT
+[ $probed = yes ] && echo "title_presents_per_second $(presents_per_second $TICK_SECONDS)"
 start_stage_1
 echo "play_cpu_percent $(cpu_percent drive_to_and_fro)"
 command -v perf >/dev/null && measure_ticks ||
   printf 'tick_period_ms nan\ntick_sleep_ms nan\ntick_work_ms nan\n'
+if [ $probed = yes ]; then
+  key_down Left
+  echo "play_presents_per_second $(presents_per_second $TICK_SECONDS)"
+  key_up Left
+fi
 echo "peak_rss_kib $(awk '/^VmHWM:/ {print $2}' /proc/"$QUENK_PID"/status)"

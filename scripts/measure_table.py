@@ -79,10 +79,12 @@ def tick_rows(bench):
 
 def presenter_rows(bench):
     naive = bench.get("BM_NaivePresentWholeSurface/scale:4")
+    naive_1x = bench.get("BM_NaivePresentWholeSurface/scale:1")
+    one_row_1x = bench.get("BM_PresentChangedRows/rows:8/scale:1")
     unchanged = bench.get("BM_PresentNothingChanged")
     one_row = bench.get("BM_PresentChangedRows/rows:8/scale:4")
     all_rows = bench.get("BM_PresentChangedRows/rows:240/scale:4")
-    if None in (naive, unchanged, one_row, all_rows):
+    if None in (naive, unchanged, one_row, all_rows, naive_1x, one_row_1x):
         return [("presenter", "missing", "", "not measured")]
 
     def against_naive(ns):
@@ -97,6 +99,9 @@ def presenter_rows(bench):
          f"< {time_text(UNCHANGED_FRAME_TARGET_NS)}: only a look",
          verdict(unchanged, unchanged < UNCHANGED_FRAME_TARGET_NS)),
         ("frame, one cell row changed, 4x", against_naive(one_row), "", ""),
+        ("frame, one cell row changed, 1x",
+         f"{time_text(one_row_1x)} = {100 * one_row_1x / naive_1x:.3g} % of naive at 1x "
+         f"({time_text(naive_1x)})", "", ""),
         ("frame, every row changed, 4x", against_naive(all_rows), "", ""),
         ("presenter per second, screen unchanging",
          f"{idle_core:.5f} % of a core (naive {naive_core:.1f} %)", "nothing but the wake-up",
@@ -114,12 +119,18 @@ def window_rows(window):
     sleep = window.get("tick_sleep_ms", math.nan)
     peak = window.get("peak_rss_kib", math.nan)
     first = window.get("first_title_ms", math.nan)
+    title_frames = window.get("title_presents_per_second", math.nan)
+    play_frames = window.get("play_presents_per_second", math.nan)
     allowed = 90 + work + TICK_PERIOD_SLACK_MS
     return [
         ("real binary: CPU on the title screen", f"{idle:.2f} % of a core",
          f"< {IDLE_CPU_TARGET:g} %", verdict(idle, idle < IDLE_CPU_TARGET)),
         ("real binary: CPU in play, hoist driven", f"{play:.2f} % of a core",
          f"< {PLAY_CPU_TARGET:g} %", verdict(play, play < PLAY_CPU_TARGET)),
+        ("real binary: frames presented a second, title", f"{title_frames:.1f}", "0",
+         verdict(title_frames, title_frames == 0)),
+        ("real binary: frames presented a second, play", f"{play_frames:.1f}",
+         "one a tick (± 5 %)", verdict(play_frames, play_frames <= 1.05 * 1000 / period)),
         ("real binary: tick period in play",
          f"{period:.3f} ms (pause {sleep:.3f} + work {work:.3f})",
          f"≤ 90 ms + work + {TICK_PERIOD_SLACK_MS:g} ms", verdict(period, period <= allowed)),
