@@ -1,5 +1,5 @@
-// Costs of the hi-score file: reading a file that never ends, reading the
-// most the reader ever looks at, and one save with its sync to disk.
+// Costs of the hi-score file: reading a file that never ends or a gigabyte,
+// reading the most the reader ever looks at, and one save with its sync to disk.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -37,6 +37,19 @@ void BM_LoadEndlessFile(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadEndlessFile);
+
+// A sparse file of a gigabyte with a score at its head: only the head is read.
+void BM_LoadGigabyteFile(benchmark::State& state) {
+  ScratchDirectory scratch;
+  SaveHiScore(750);
+  std::filesystem::resize_file(kHiScoreFileName, std::uintmax_t{1} << 30);
+  for (auto _ : state) {
+    LoadHiScore();
+    benchmark::DoNotOptimize(GameState.HiScore);
+  }
+  if (GameState.HiScore != 750) state.SkipWithError("the score at the head was not read");
+}
+BENCHMARK(BM_LoadGigabyteFile)->Unit(benchmark::kMicrosecond);
 
 // Blanks all the way: every character is looked at and none ends an item.
 void BM_ReadBlanks(benchmark::State& state) {

@@ -111,6 +111,12 @@ def presenter_rows(bench):
     ]
 
 
+def hiscore_rows(bench):
+    ns = bench.get("BM_LoadGigabyteFile")
+    value = time_text(ns) if ns is not None else "missing"
+    return [("hi-score load of a 1 GiB file", value, "", "")]
+
+
 def window_rows(window):
     idle = window.get("idle_cpu_percent", math.nan)
     play = window.get("play_cpu_percent", math.nan)
@@ -150,7 +156,7 @@ def print_table(rows):
 def main():
     bench = benchmark_medians(sys.argv[1])
     window = window_values(sys.argv[2])
-    rows = tick_rows(bench) + presenter_rows(bench) + window_rows(window)
+    rows = tick_rows(bench) + presenter_rows(bench) + hiscore_rows(bench) + window_rows(window)
     print_table(rows)
     return 0 if all(row[3] in ("", "yes") for row in rows) else 1
 
