@@ -65,7 +65,10 @@ pid_t StartSavingChild(int32_t first, int32_t second) {
   const bool started = child > 0 && read(ready[0], &begun, 1) == 1;
   close(ready[0]);
   if (started) return child;
-  if (child > 0) kill(child, SIGKILL), waitpid(child, nullptr, 0);
+  if (child > 0) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
   return -1;
 }
 
