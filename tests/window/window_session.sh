@@ -83,6 +83,32 @@ find_window() {
   [ -n "$QUENK_WINDOW" ]
 }
 
+our_display_answers() {
+  kill -0 "$XVFB_PID" 2>/dev/null && xprop -root >/dev/null 2>&1
+}
+
+# Starts Xvfb on a free display (it picks one itself) and openbox on it.
+# Without -noreset the server resets when its last client leaves, such as
+# the check that it answers, and refuses whoever connects meanwhile. When
+# either does not come up, this stops what it started and fails.
+start_display_and_window_manager() {
+  : >"$SESSION_DIR/display"
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$SESSION_DIR/display" \
+    >"$SESSION_DIR/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  if poll_until 20 display_ready; then
+    export DISPLAY=":$(cat "$SESSION_DIR/display")"
+    if poll_until 5 our_display_answers; then
+      openbox >"$SESSION_DIR/openbox.log" 2>&1 &
+      WM_PID=$!
+      poll_until 20 window_manager_ready && kill -0 "$XVFB_PID" 2>/dev/null && return 0
+    fi
+  fi
+  stop_process "$WM_PID"
+  stop_process "$XVFB_PID"
+  return 1
+}
+
 # Starts Xvfb on a free display (it picks one itself), openbox, and the
 # program in a fresh working directory; waits until its window exists.
 start_session() {
@@ -96,14 +122,11 @@ start_session() {
   # tests/tsan.supp (the tsan test preset names it), nothing else.
   SESSION_DIR=$(mktemp -d)
   trap stop_session EXIT
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$SESSION_DIR/display" \
-    >"$SESSION_DIR/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  poll_until 20 display_ready || fail "Xvfb did not start"
-  export DISPLAY=":$(cat "$SESSION_DIR/display")"
-  openbox >"$SESSION_DIR/openbox.log" 2>&1 &
-  WM_PID=$!
-  poll_until 20 window_manager_ready || fail "openbox did not start"
+  local attempt
+  for attempt in 1 2 3; do
+    start_display_and_window_manager && break
+    [ "$attempt" -lt 3 ] || fail "Xvfb and openbox did not start: $(cat "$SESSION_DIR"/*.log)"
+  done
   mkdir "$SESSION_DIR/work"
   # A test may lay files into the working directory first: before_start DIR.
   if declare -F before_start >/dev/null; then before_start "$SESSION_DIR/work"; fi
