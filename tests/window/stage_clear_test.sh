@@ -26,8 +26,9 @@ start_session "$1"
 start_stage_1
 shows 2 21 " Hi-Score  00000100" || fail "the hi-score from hiscore.txt is not shown"
 
+# The tally counts for a second or two; it is grabbed at once, read later.
 play_until tally $PLAY_SECONDS
-look tally
+grab tally && read_grab tally || fail "could not read the tally"
 shows 12 15 " Stage Clear " || fail "no Stage Clear panel"
 [[ "$(cells 17 13 18)" =~ ^\ Time\ x\ 10\ =\ \ *[0-9]+\ $ ]] || fail "no time line in the tally"
 

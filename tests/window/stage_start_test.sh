@@ -21,7 +21,7 @@ banner_shown() {
     for ((row = 9; row <= 13; row++)); do text+=$(cells $row "${box#*:}" 5); done
     [ -z "$(echo "$text" | tr -d " $letter")" ] && [[ "$text" == *"$letter"* ]] || return 1
   done
-  [ -z "$(cells 9 1 3)$(cells 13 1 3)" ] || [ "$(cells 9 1 3)" = "   " ]
+  for ((row = 9; row <= 13; row++)); do [ "$(cells $row 1 3)" = "   " ] || return 1; done
 }
 
 hiscore_file_made() {
