@@ -23,9 +23,18 @@ TICK_PERIOD_SLACK_MS = 1.0
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
-def benchmark_medians(path):
+def load_benchmarks(path):
     with open(path) as file:
-        runs = json.load(file)["benchmarks"]
+        return json.load(file)
+
+
+def machine_rows(context):
+    load = context.get("load_avg", [math.nan])[0]
+    return [(f"machine: load average at the start, {context.get('num_cpus', '?')} cores",
+             f"{load:.2f}", "", "")]
+
+
+def benchmark_medians(runs):
     medians = {}
     for run in runs:
         if run.get("error_occurred"):
@@ -154,9 +163,10 @@ def print_table(rows):
 
 
 def main():
-    bench = benchmark_medians(sys.argv[1])
+    results = load_benchmarks(sys.argv[1])
+    bench = benchmark_medians(results["benchmarks"])
     window = window_values(sys.argv[2])
-    rows = tick_rows(bench) + presenter_rows(bench) + hiscore_rows(bench) + window_rows(window)
+    rows = machine_rows(results["context"]) + tick_rows(bench) + presenter_rows(bench) + hiscore_rows(bench) + window_rows(window)
     print_table(rows)
     return 0 if all(row[3] in ("", "yes") for row in rows) else 1
 
