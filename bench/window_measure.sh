@@ -148,15 +148,17 @@ measure_ticks() {
 
 PRESENT_EVENT=quenk:present
 
-# A uprobe on SDL_RenderPresent in the SDL library the program uses.
+remove_present_probe() {
+  perf probe -q -d "$PRESENT_EVENT" >/dev/null 2>&1
+}
+
+# A uprobe on SDL_RenderPresent in the SDL library the program uses (one
+# left behind by a run that was killed goes first).
 add_present_probe() {
   local library
   library=$(ldd "$QUENK_BINARY" | awk '/libSDL2/ {print $3}')
+  remove_present_probe
   [ -n "$library" ] && perf probe -q -x "$library" -a "$PRESENT_EVENT=SDL_RenderPresent" 2>/dev/null
-}
-
-remove_present_probe() {
-  perf probe -q -d "$PRESENT_EVENT" >/dev/null 2>&1
 }
 
 # presents_per_second SECONDS: the program's SDL_RenderPresent calls.
