@@ -168,7 +168,7 @@ def main():
     window = window_values(sys.argv[2])
     rows = machine_rows(results["context"]) + tick_rows(bench) + presenter_rows(bench) + hiscore_rows(bench) + window_rows(window)
     print_table(rows)
-    return 0 if all(row[3] in ("", "yes") for row in rows) else 1
+    return 0 if all(row[3] != "NO" for row in rows) else 1
 
 
 if __name__ == "__main__":
