@@ -34,7 +34,9 @@ void OpenBeeper(Beeper& beeper) {
     return;
   }
   beeper.tone = SquareWave(kSampleRate, kToneHz, kToneMs, kAmplitude);
-  SDL_PauseAudioDevice(beeper.device, 0);  // an empty queue plays silence
+  // A buffer of silence after the tone, so that pausing the device once the
+  // queue is empty never cuts the tone short.
+  beeper.tone.resize(beeper.tone.size() + have.samples, 0);
 }
 
 void CloseBeeper(Beeper& beeper) {
@@ -48,4 +50,11 @@ void QueueBeep(Beeper& beeper) {
   if (beeper.device == 0) return;
   const auto bytes = static_cast<Uint32>(beeper.tone.size() * sizeof beeper.tone[0]);
   SDL_QueueAudio(beeper.device, beeper.tone.data(), bytes);
+  SDL_PauseAudioDevice(beeper.device, 0);
+}
+
+// A playing device wakes its thread to feed silence; between beeps it rests.
+void QuietBeeper(Beeper& beeper) {
+  if (beeper.device == 0 || SDL_GetAudioDeviceStatus(beeper.device) != SDL_AUDIO_PLAYING) return;
+  if (SDL_GetQueuedAudioSize(beeper.device) == 0) SDL_PauseAudioDevice(beeper.device, 1);
 }

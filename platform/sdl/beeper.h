@@ -16,8 +16,13 @@ struct Beeper {
 void OpenBeeper(Beeper& beeper);
 void CloseBeeper(Beeper& beeper);
 
-// Queues one beep after those still sounding; never waits.
+// Queues one beep after those still sounding and lets the device play; never
+// waits.
 void QueueBeep(Beeper& beeper);
+
+// Pauses the device once every beep has played, so that no audio thread
+// wakes while the game is silent. Called about every 10 ms.
+void QuietBeeper(Beeper& beeper);
 
 // A square wave of `hz` lasting `ms`, at `rate` samples a second.
 std::vector<int16_t> SquareWave(int rate, int hz, int ms, int16_t amplitude);

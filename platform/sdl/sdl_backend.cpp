@@ -144,6 +144,7 @@ void Tick(MainLoop& loop) {
   ServeOpenRequest(loop);
   PollHeldKeys(loop);
   for (int beeps = requests.beeps.exchange(0); beeps > 0; --beeps) QueueBeep(loop.beeper);
+  QuietBeeper(loop.beeper);
   if (loop.display.window) PresentFrame(loop.display.presenter, Core());
 }
 

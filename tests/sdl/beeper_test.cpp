@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 TEST(BeeperTest, SquareWaveHasTheToneFrequencyAndLength) {
@@ -17,6 +19,31 @@ TEST(BeeperTest, SquareWaveHasTheToneFrequencyAndLength) {
   EXPECT_GT(wave[0], 0);
   EXPECT_GT(wave[23], 0);
   EXPECT_LT(wave[24], 0);  // half of a 48-sample period
+}
+
+}  // namespace
+
+namespace {
+
+// SDL's dummy driver plays into nothing at the real rate, so the device's
+// state can be watched without sound hardware.
+TEST(BeeperTest, DeviceRestsExceptWhileABeepSounds) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  Beeper beeper;
+  OpenBeeper(beeper);
+  ASSERT_NE(beeper.device, 0u) << SDL_GetError();
+  EXPECT_EQ(SDL_GetAudioDeviceStatus(beeper.device), SDL_AUDIO_PAUSED);
+  QueueBeep(beeper);
+  EXPECT_EQ(SDL_GetAudioDeviceStatus(beeper.device), SDL_AUDIO_PLAYING);
+  QuietBeeper(beeper);
+  EXPECT_EQ(SDL_GetAudioDeviceStatus(beeper.device), SDL_AUDIO_PLAYING);  // still sounding
+  for (int wait = 0; wait < 500 && SDL_GetQueuedAudioSize(beeper.device) > 0; ++wait) {
+    SDL_Delay(10);
+  }
+  QuietBeeper(beeper);
+  EXPECT_EQ(SDL_GetAudioDeviceStatus(beeper.device), SDL_AUDIO_PAUSED);
+  CloseBeeper(beeper);
+  unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace
