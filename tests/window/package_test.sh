@@ -41,10 +41,5 @@ export QUENK_DECODER="$BUILD_DIR/decode_screen"
 start_session "$root/usr/bin/quenk"
 trap 'stop_session; rm -rf "$PACKAGE_DIR"' EXIT
 poll_until 20 title_shown || fail "the packaged program did not show its title screen"
-press Escape
-poll_until 10 program_ended || fail "Escape on the title did not end the packaged program"
-wait "$QUENK_PID"
-status=$?
-QUENK_PID=""
-[ "$status" -eq 0 ] || fail "the packaged program ended with status $status"
+leave_from_title
 echo "PASS: package depends on $depends; unpacked, it shows the title and ends with 0"

@@ -38,10 +38,5 @@ poll_until 10 title_shown_at 320x240 || fail "Alt+Enter did not switch to a 320 
 press alt+Return
 poll_until 10 title_shown_at 640x480 || fail "Alt+Enter did not switch back to full screen"
 
-press Escape
-poll_until 10 program_ended || fail "Escape on the title screen did not end the program"
-wait "$QUENK_PID"
-status=$?
-QUENK_PID=""
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
+leave_from_title
 echo "PASS: title screen, close request refused, Alt+Enter both ways, Escape ends with 0"

@@ -172,3 +172,15 @@ press() {
   activate_window || fail "could not activate the window"
   xdotool key --clearmodifiers "$@"
 }
+
+# Presses Escape on the title screen and checks that the program ends with
+# exit status 0.
+leave_from_title() {
+  local status
+  press Escape
+  poll_until 10 program_ended || fail "Escape on the title screen did not end the program"
+  wait "$QUENK_PID"
+  status=$?
+  QUENK_PID=""
+  [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}
