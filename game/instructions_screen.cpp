@@ -4,11 +4,11 @@
 
 #include "game/game_state.h"
 #include "game/menu_screens.h"
+#include "game/screen_drawing.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr int32_t kScreenCells = 40 * 30;
 constexpr int32_t kPollMs = 10;
 constexpr int32_t kSteelColour = 7;
 constexpr int32_t kCableColour = 8;
@@ -22,10 +22,6 @@ struct Piece {
   std::string text;
   bool endLine = false;
 };
-
-std::string Repeated(int32_t glyph, size_t count) {
-  return std::string(count, static_cast<char>(glyph));
-}
 
 std::string Letter(char letter) {
   return std::string(1, letter);
@@ -93,8 +89,7 @@ void ShowInstructionsScreen() {
   if (ShowInstructions == kFalse) return;
   ShowInstructions = kFalse;
   // The title screen's colours are still current: everything lies on 9.
-  MoveCursor(1, 1);
-  PutText(std::string(kScreenCells, ' '));
+  ClearScreen();
   DrawPieces(kHoistPicture);
   DrawPieces(kFirstTexts);
   DrawPieces(kGripPicture);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/game_state.h"
+#include "game/screen_drawing.h"
 #include "platform/platform.h"
 
 namespace {
@@ -17,8 +18,6 @@ constexpr int32_t kMaxTimeLeft = 300;
 constexpr int32_t kMaxTimeBonus = 10;
 constexpr int32_t kFirstLetter = 65;
 
-constexpr int32_t kScreenCells = 40 * 30;
-constexpr int32_t kScreenColumns = 40;
 constexpr int32_t kSceneForeground = 15;
 constexpr int32_t kRailColour = 7;
 constexpr int32_t kGroundColour = 8;
@@ -41,10 +40,6 @@ std::string Glyphs(std::initializer_list<int32_t> codes) {
   std::string text;
   for (int32_t code : codes) text += static_cast<char>(code);
   return text;
-}
-
-std::string Repeated(int32_t code, int32_t count) {
-  return std::string(static_cast<size_t>(count), static_cast<char>(code));
 }
 
 void DrawRail() {
@@ -137,9 +132,7 @@ void DrawStageScene(int32_t stage) {
   GameState.BackgroundColour = kStageBackgrounds[stage % 5];
   SetColour(kSceneForeground, GameState.BackgroundColour);
   GameState.TimeColour = GameState.BackgroundColour;
-  // The last blank leaves a scroll pending; the next MoveCursor cancels it.
-  MoveCursor(1, 1);
-  PutText(Repeated(kBlank, kScreenCells));
+  ClearScreen();
   DrawRail();
   DrawScenery();
   DrawGround();

@@ -4,12 +4,12 @@
 #include "game/game_state.h"
 #include "game/key_choice.h"
 #include "game/menu_screens.h"
+#include "game/screen_drawing.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr int32_t kScreenCells = 40 * 30;
 constexpr int32_t kPollMs = 10;
 constexpr int32_t kBannerTop = 9;
 
@@ -23,8 +23,7 @@ constexpr std::string_view kBanner[] = {
 
 void DrawTitle() {
   SetColour(kMenuForeground, kMenuBackground);
-  MoveCursor(1, 1);
-  PutText(std::string(kScreenCells, ' '));
+  ClearScreen();
   for (int32_t line = 0; line < 5; ++line) {
     MoveCursor(kBannerTop + line, 1);
     PutText(kBanner[line]);
