@@ -1,13 +1,16 @@
 #include "platform/sdl/display.h"
 
+#include <cerrno>
+#include <string>
+
 namespace {
 
-constexpr const char* kTitle = "quenk";
 constexpr Uint32 kWindowFlags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
 
 SDL_Window* CreateWindow(Uint32 modeFlag) {
-  return SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kSurfaceWidth,
-                          kSurfaceHeight, kWindowFlags | modeFlag);
+  const std::string title = WindowTitle(program_invocation_short_name);
+  return SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                          kSurfaceWidth, kSurfaceHeight, kWindowFlags | modeFlag);
 }
 
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
@@ -52,6 +55,14 @@ void HandleWindowEvent(Display& display, const SDL_WindowEvent& event) {
 }
 
 }  // namespace
+
+std::string WindowTitle(std::string_view programName) {
+  const size_t slash = programName.rfind('/');
+  if (slash != std::string_view::npos) programName.remove_prefix(slash + 1);
+  const size_t dot = programName.rfind('.');
+  if (dot != std::string_view::npos && dot > 0) programName.remove_suffix(programName.size() - dot);
+  return std::string(programName);
+}
 
 bool OpenDisplay(Display& display) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");

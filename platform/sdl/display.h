@@ -5,6 +5,9 @@
 
 #include <SDL.h>
 
+#include <string>
+#include <string_view>
+
 #include "platform/sdl/presenter.h"
 
 struct Display {
@@ -12,6 +15,10 @@ struct Display {
   SDL_Renderer* renderer = nullptr;
   Presenter presenter;
 };
+
+// The window's title: the program's file name without its directory and
+// extension, so that a renamed binary shows its own name.
+std::string WindowTitle(std::string_view programName);
 
 // False when no window opens at all (SDL_GetError says why).
 bool OpenDisplay(Display& display);

@@ -360,7 +360,8 @@ EventKeys KeysOfEvent(const SDL_Event& event, KeyEventFilter& filter) {
     const SDL_Keysym& sym = event.key.keysym;
     KeyPress press = MeaningOfKeyPress(sym.scancode, sym.sym, sym.mod);
     filter.swallowText = press.swallowText;
-    result.toggleFullScreen = press.toggleFullScreen;
+    // A held Alt+Enter switches once, not again on every auto-repeat.
+    result.toggleFullScreen = press.toggleFullScreen && !event.key.repeat;
     if (!press.key.empty()) result.keys.push_back(std::move(press.key));
   } else if (event.type == SDL_TEXTINPUT) {
     if (!filter.swallowText) result.keys = KeysOfText(event.text.text);

@@ -211,12 +211,12 @@ SDL_Event WindowEvent(SDL_WindowEventID id) {
   return event;
 }
 
-std::vector<std::string> KeysOf(const std::vector<SDL_Event>& events, bool* toggled = nullptr) {
+std::vector<std::string> KeysOf(const std::vector<SDL_Event>& events, int* toggles = nullptr) {
   KeyEventFilter filter;
   std::vector<std::string> keys;
   for (const SDL_Event& event : events) {
     EventKeys result = KeysOfEvent(event, filter);
-    if (toggled && result.toggleFullScreen) *toggled = true;
+    if (toggles && result.toggleFullScreen) ++*toggles;
     keys.insert(keys.end(), result.keys.begin(), result.keys.end());
   }
   return keys;
@@ -262,11 +262,14 @@ TEST(KeyEventsTest, CloseButtonAndAltF4BothQueueTheCloseRequest) {
             std::vector<std::string>{});
 }
 
-TEST(KeyEventsTest, AltEnterTogglesWithoutAKey) {
-  bool toggled = false;
-  EXPECT_EQ(KeysOf({KeyDown(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT)}, &toggled),
-            std::vector<std::string>{});
-  EXPECT_TRUE(toggled);
+TEST(KeyEventsTest, AltEnterTogglesOncePerPressWithoutAKey) {
+  int toggles = 0;
+  const SDL_Event press = KeyDown(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+  const SDL_Event repeat = KeyDown(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT, true);
+  EXPECT_EQ(KeysOf({press, repeat, repeat, repeat, repeat}, &toggles), std::vector<std::string>{});
+  EXPECT_EQ(toggles, 1);
+  EXPECT_EQ(KeysOf({press, repeat, press}, &toggles), std::vector<std::string>{});
+  EXPECT_EQ(toggles, 3);
 }
 
 }  // namespace

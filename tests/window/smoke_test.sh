@@ -22,7 +22,13 @@ title_shown_at() {
     [ "$(sed -n '63,92p' "$shot.txt" | tr -d '9\n')" = "" ]  # every background 9
 }
 
-start_session "$1"
+# A renamed program titles its window with its own name.
+renamed_dir=$(mktemp -d)
+cp "$1" "$renamed_dir/hoist-game.x86_64"
+export QUENK_DECODER=${QUENK_DECODER:-$(dirname "$(readlink -f "$1")")/decode_screen}
+start_session "$renamed_dir/hoist-game.x86_64"
+trap 'stop_session; rm -rf "$renamed_dir"' EXIT
+[ "$WINDOW_TITLE" = hoist-game ] || fail "the window test looked for \"$WINDOW_TITLE\""
 
 poll_until 20 title_shown_at 640x480 || fail "the title screen did not show full screen"
 grep -q 'scale 2, offset 0,0' "$SESSION_DIR/title.log" ||

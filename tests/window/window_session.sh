@@ -79,7 +79,7 @@ window_manager_ready() {
 # The program's window; looked up afresh each time, since SDL may replace
 # the first window it makes when it sets up its renderer.
 find_window() {
-  QUENK_WINDOW=$(xdotool search --name '^quenk$' 2>/dev/null | tail -n 1)
+  QUENK_WINDOW=$(xdotool search --name "^$WINDOW_TITLE\$" 2>/dev/null | tail -n 1)
   [ -n "$QUENK_WINDOW" ]
 }
 
@@ -113,6 +113,9 @@ start_display_and_window_manager() {
 # program in a fresh working directory; waits until its window exists.
 start_session() {
   QUENK_BINARY=$(readlink -f "$1")
+  # The window is titled with the program's file name less its extension.
+  WINDOW_TITLE=$(basename "$QUENK_BINARY")
+  WINDOW_TITLE=${WINDOW_TITLE%.*}
   DECODER=${QUENK_DECODER:-$(dirname "$QUENK_BINARY")/decode_screen}
   [ -x "$QUENK_BINARY" ] || fail "no program at $1"
   [ -x "$DECODER" ] || fail "no screen decoder at $DECODER"
@@ -132,7 +135,7 @@ start_session() {
   if declare -F before_start >/dev/null; then before_start "$SESSION_DIR/work"; fi
   (cd "$SESSION_DIR/work" && exec "$QUENK_BINARY") >"$SESSION_DIR/quenk.log" 2>&1 &
   QUENK_PID=$!
-  poll_until 20 find_window || fail "no window titled quenk appeared"
+  poll_until 20 find_window || fail "no window titled $WINDOW_TITLE appeared"
 }
 
 window_size() {
