@@ -8,6 +8,11 @@
 void LoadHiScore();
 void SaveHiScore(int32_t value);
 
+// Saves the score of the game being played when it is the best score and
+// above the one stored; for a program ended by a signal, once the game's
+// thread has stopped.
+void SaveRunningBestScore();
+
 // The whole file for a score: "hi-score", CR LF, the score (a blank in front
 // unless negative), CR LF.
 std::string HiScoreFileBytes(int32_t value);

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "game/game_state.h"
 #include "game/hiscore_file.h"
@@ -28,8 +30,8 @@
 
 namespace {
 
-const std::string kTempName = "hiscore.txt.tmp";
 const std::string kStored750 = "hi-score\r\n 750\r\n";
+const std::string kSavePrefix = std::string(kHiScoreFileName) + ".";
 
 void WriteFile(const std::string& name, const std::string& content) {
   std::ofstream(name, std::ios::binary | std::ios::trunc) << content;
@@ -37,6 +39,16 @@ void WriteFile(const std::string& name, const std::string& content) {
 
 bool Exists(const std::string& name) {
   return std::filesystem::exists(std::filesystem::symlink_status(name));
+}
+
+// What a save left beside "hiscore.txt": the files it began and never
+// finished.
+std::vector<std::string> SaveLeftovers() {
+  std::vector<std::string> leftovers;
+  for (const std::string& name : EntriesHere()) {
+    if (name.rfind(kSavePrefix, 0) == 0) leftovers.push_back(name);
+  }
+  return leftovers;
 }
 
 class HiScoreFaultTest : public ::testing::Test {
@@ -97,10 +109,81 @@ TEST_F(HiScoreFaultTest, KilledAtAnyMomentOfASaveLeavesOneWholeScore) {
     ASSERT_TRUE(bytes == shortBytes || bytes == longBytes) << "round " << round << ": " << bytes;
     LoadHiScore();
     ASSERT_EQ(GameState.HiScore, bytes == shortBytes ? kShort : kLong);
-    if (Exists(kTempName)) ++leftTemporaryFile;
+    for (const std::string& name : SaveLeftovers()) {
+      ++leftTemporaryFile;
+      std::filesystem::remove(name);
+    }
   }
   // How often the kill caught a save half done, for whoever reads the log.
   RecordProperty("kills_that_left_a_temporary_file", leftTemporaryFile);
+}
+
+// Two games saving into one directory while a third program reads: every
+// read sees one whole file, and killing both savers at any moment leaves
+// one whole file.
+TEST_F(HiScoreFaultTest, TwoGamesSavingAtOnceNeverShowAnythingButAWholeFile) {
+  constexpr auto kReadingTime = std::chrono::milliseconds(1500);
+  constexpr int kKillRounds = 60;
+  const int32_t scores[] = {7, 2147483647, -5, 123456};
+  std::vector<std::string> whole;
+  for (const int32_t score : scores) whole.push_back(HiScoreFileBytes(score));
+  const auto isWhole = [&](const std::string& bytes) {
+    return std::find(whole.begin(), whole.end(), bytes) != whole.end();
+  };
+  SaveHiScore(scores[0]);
+
+  const pid_t first = StartSavingChild(scores[0], scores[1]);
+  const pid_t second = StartSavingChild(scores[2], scores[3]);
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+  int reads = 0;
+  for (const auto end = std::chrono::steady_clock::now() + kReadingTime;
+       std::chrono::steady_clock::now() < end; ++reads) {
+    const std::string bytes = ReadWholeFile(kHiScoreFileName);
+    if (!isWhole(bytes)) ADD_FAILURE() << "read " << reads << " saw: " << bytes;
+    if (HasFailure()) break;
+  }
+  for (const pid_t child : {first, second}) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  RecordProperty("reads_while_two_games_saved", reads);
+
+  std::mt19937 random(437);
+  std::uniform_int_distribution<int> delayMicroseconds(0, 3000);
+  for (int round = 0; round < kKillRounds && !HasFailure(); ++round) {
+    const pid_t a = StartSavingChild(scores[0], scores[1]);
+    const pid_t b = StartSavingChild(scores[2], scores[3]);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+    kill(a, SIGKILL);
+    kill(b, SIGKILL);
+    waitpid(a, nullptr, 0);
+    waitpid(b, nullptr, 0);
+    EXPECT_TRUE(isWhole(ReadWholeFile(kHiScoreFileName))) << "round " << round;
+    for (const std::string& name : SaveLeftovers()) std::filesystem::remove(name);
+  }
+}
+
+// A link planted under the name an older save used, pointing at someone
+// else's file, is never followed: that file keeps its bytes and its mode.
+TEST_F(HiScoreFaultTest, PlantedLinkBesideTheFileIsNeverFollowed) {
+  WriteFile("victim", "precious");
+  ASSERT_EQ(chmod("victim", 0600), 0);
+  WriteFile(kHiScoreFileName, kStored750);
+  std::filesystem::create_symlink("victim", "hiscore.txt.tmp");
+  std::filesystem::create_directory("hiscore.txt.new");
+
+  SaveHiScore(4000);
+  EXPECT_EQ(ReadWholeFile(kHiScoreFileName), HiScoreFileBytes(4000));
+  EXPECT_FALSE(std::filesystem::is_symlink(kHiScoreFileName));
+  EXPECT_EQ(ReadWholeFile("victim"), "precious");
+  struct stat victim {};
+  ASSERT_EQ(stat("victim", &victim), 0);
+  EXPECT_EQ(victim.st_mode & 07777, 0600u);
+  EXPECT_TRUE(std::filesystem::is_symlink("hiscore.txt.tmp"));
+  EXPECT_TRUE(std::filesystem::is_directory("hiscore.txt.new"));
 }
 
 // --- A save that cannot be written -----------------------------------------------
@@ -146,13 +229,6 @@ bool RemountReadOnly() {
   return mount(nullptr, ".", nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
-// Every write to /dev/full fails with ENOSPC, for root as well.
-bool TemporaryFileOnDevFull() {
-  std::error_code error;
-  std::filesystem::create_symlink("/dev/full", kTempName, error);
-  return !error;
-}
-
 struct SaveFault {
   const char* name;
   bool needsMount;
@@ -163,7 +239,6 @@ struct SaveFault {
 // and readable, and no temporary file is left behind.
 TEST_F(HiScoreFaultTest, SaveThatCannotBeWrittenKeepsTheOldFile) {
   const SaveFault faults[] = {
-      {"the temporary file is /dev/full", false, TemporaryFileOnDevFull},
       {"a tmpfs filled to its last block", true, FillUp},
       {"a read-only mount", true, RemountReadOnly},
   };
@@ -183,7 +258,7 @@ TEST_F(HiScoreFaultTest, SaveThatCannotBeWrittenKeepsTheOldFile) {
 
     SaveHiScore(123456);
     EXPECT_EQ(ReadWholeFile(kHiScoreFileName), kStored750);
-    EXPECT_FALSE(Exists(kTempName));
+    EXPECT_EQ(SaveLeftovers(), std::vector<std::string>{});
     LoadHiScore();
     EXPECT_EQ(GameState.HiScore, 750);
   }
@@ -197,7 +272,7 @@ TEST_F(HiScoreFaultTest, MissingFileOnReadOnlyMountGives1000) {
   LoadHiScore();
   EXPECT_EQ(GameState.HiScore, 1000);
   EXPECT_FALSE(Exists(kHiScoreFileName));
-  EXPECT_FALSE(Exists(kTempName));
+  EXPECT_EQ(SaveLeftovers(), std::vector<std::string>{});
 }
 
 // --- Files too big or too odd to read whole ------------------------------------
@@ -297,7 +372,7 @@ TEST_F(HiScoreFaultTest, DirectoryOrPipeInPlaceOfTheFileGives1000) {
     LoadHiScore();
     EXPECT_EQ(GameState.HiScore, 1000);
     EXPECT_EQ(std::filesystem::symlink_status(kHiScoreFileName).type(), c.type);
-    EXPECT_FALSE(Exists(kTempName));
+    EXPECT_EQ(SaveLeftovers(), std::vector<std::string>{});
   }
 }
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-const std::string kTempName = "hiscore.txt.tmp";
+const std::vector<std::string> kOnlyTheFile{kHiScoreFileName};
 const std::string kStored750 = "hi-score\r\n 750\r\n";
 
 void WriteHiScoreFile(const std::string& content, mode_t mode = 0644) {
@@ -142,7 +142,7 @@ TEST_F(HiScoreFileTest, MissingOrEmptyFileGivesAndStores1000) {
   LoadHiScore();
   EXPECT_EQ(GameState.HiScore, 1000);
   EXPECT_EQ(ReadWholeFile(kHiScoreFileName), k1000Bytes);
-  EXPECT_FALSE(Exists(kTempName));
+  EXPECT_EQ(EntriesHere(), kOnlyTheFile);
 }
 
 TEST_F(HiScoreFileTest, SaveWritesExactlyTwoLinesAndReadsBack) {
@@ -167,12 +167,17 @@ TEST_F(HiScoreFileTest, SaveWritesExactlyTwoLinesAndReadsBack) {
   }
 }
 
-TEST_F(HiScoreFileTest, StaleTemporaryFileDoesNotStopASave) {
+// Files that look like a save's leftovers may be another game's: a save
+// neither uses nor removes them.
+TEST_F(HiScoreFileTest, FilesBesideTheHiScoreAreNeitherUsedNorRemoved) {
   WriteHiScoreFile(kStored750);
-  std::ofstream(kTempName, std::ios::binary) << "half a sco";
+  std::ofstream("hiscore.txt.tmp", std::ios::binary) << "half a sco";
+  std::filesystem::create_directory("hiscore.txt.new");
   SaveHiScore(4000);
   EXPECT_EQ(ReadWholeFile(kHiScoreFileName), HiScoreFileBytes(4000));
-  EXPECT_FALSE(Exists(kTempName));
+  EXPECT_EQ(ReadWholeFile("hiscore.txt.tmp"), "half a sco");
+  EXPECT_EQ(EntriesHere(),
+            (std::vector<std::string>{kHiScoreFileName, "hiscore.txt.new", "hiscore.txt.tmp"}));
 }
 
 // A file-size limit makes the write fail part-way, as a full disk would: the
@@ -190,7 +195,7 @@ TEST_F(HiScoreFileTest, WriteThatFailsPartWayKeepsTheOldScore) {
   std::signal(SIGXFSZ, previousHandler);
 
   EXPECT_EQ(ReadWholeFile(kHiScoreFileName), kStored750);
-  EXPECT_FALSE(Exists(kTempName));
+  EXPECT_EQ(EntriesHere(), kOnlyTheFile);
 }
 
 TEST_F(HiScoreFileTest, ReadOnlyFileIsReadAndNeverWritten) {
@@ -198,7 +203,7 @@ TEST_F(HiScoreFileTest, ReadOnlyFileIsReadAndNeverWritten) {
   EXPECT_EQ(LoadUnprivileged(), std::optional<int32_t>(750));
   SaveUnprivileged(5000);
   EXPECT_EQ(ReadWholeFile(kHiScoreFileName), kStored750);
-  EXPECT_FALSE(Exists(kTempName));
+  EXPECT_EQ(EntriesHere(), kOnlyTheFile);
 
   WriteHiScoreFile("", 0444);
   EXPECT_EQ(LoadUnprivileged(), std::optional<int32_t>(1000));
@@ -212,18 +217,34 @@ TEST_F(HiScoreFileTest, UnreadableFileGives1000AndIsLeftAlone) {
   EXPECT_EQ(ReadWholeFile(kHiScoreFileName), kStored750);
 }
 
-TEST_F(HiScoreFileTest, UnwritableDirectoryChangesNothing) {
+// No new file can be made in a directory the player may not write, so a
+// writable "hiscore.txt" there is rewritten in place: the score is kept.
+TEST_F(HiScoreFileTest, UnwritableDirectoryWithAWritableFileIsSavedInPlace) {
   MakeDirectoryUnwritable();
   EXPECT_EQ(LoadUnprivileged(), std::optional<int32_t>(1000));
   EXPECT_FALSE(Exists(kHiScoreFileName));
 
   chmod(directory_->path().c_str(), 0700);
-  WriteHiScoreFile(kStored750);
+  WriteHiScoreFile(kStored750, 0640);
+  struct stat before {};
+  ASSERT_EQ(stat(kHiScoreFileName, &before), 0);
   MakeDirectoryUnwritable();
   EXPECT_EQ(LoadUnprivileged(), std::optional<int32_t>(750));
   SaveUnprivileged(5000);
-  EXPECT_EQ(ReadWholeFile(kHiScoreFileName), kStored750);
-  EXPECT_FALSE(Exists(kTempName));
+  EXPECT_EQ(ReadWholeFile(kHiScoreFileName), HiScoreFileBytes(5000));
+  SaveUnprivileged(7);  // shorter than what it replaces
+  EXPECT_EQ(ReadWholeFile(kHiScoreFileName), HiScoreFileBytes(7));
+  struct stat after {};
+  ASSERT_EQ(stat(kHiScoreFileName, &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(EntriesHere(), kOnlyTheFile);
+
+  chmod(directory_->path().c_str(), 0700);
+  WriteHiScoreFile("");
+  MakeDirectoryUnwritable();
+  EXPECT_EQ(LoadUnprivileged(), std::optional<int32_t>(1000));
+  EXPECT_EQ(ReadWholeFile(kHiScoreFileName), HiScoreFileBytes(1000)) << "an empty file gets 1000";
 }
 
 // An endless file: reading must stop by itself and leave the file alone.

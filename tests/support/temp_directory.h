@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class TempDirectory {
  public:
@@ -20,3 +21,7 @@ class TempDirectory {
 
 // The whole content of a file, or "" when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
+
+// The names in the working directory, sorted: to show that a save left
+// nothing behind but "hiscore.txt".
+std::vector<std::string> EntriesHere();
