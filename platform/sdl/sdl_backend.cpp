@@ -23,6 +23,8 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr auto kFramePeriod = std::chrono::milliseconds(10);
 constexpr int kSignalExitBase = 128;
 constexpr int kNoDisplayStatus = 1;
+// How long a signal's ending waits for the game's thread to reach a pause.
+constexpr auto kStopWait = std::chrono::seconds(2);
 
 // What the game's thread asks of the main thread, which alone calls SDL.
 struct Requests {
@@ -32,6 +34,11 @@ struct Requests {
   bool openDone = false;
   std::atomic<int> beeps{0};
   std::atomic<bool> programEnded{false};
+  // A signal's ending stops the game's thread at a pause, so that its
+  // state can be read safely from the main thread.
+  std::atomic<bool> stopWanted{false};
+  bool stopped = false;
+  std::condition_variable stopChanged;
 };
 
 Requests requests;
@@ -53,8 +60,19 @@ void OpenOnMainThread() {
   requests.opened.wait(guard, [] { return requests.openDone; });
 }
 
+// Once asked to stop, the game's thread waits here for the process to end.
+void StopIfWanted() {
+  if (!requests.stopWanted) return;
+  std::unique_lock guard(requests.lock);
+  requests.stopped = true;
+  requests.stopChanged.notify_all();
+  requests.stopChanged.wait(guard, [] { return false; });
+}
+
 void Pause(int32_t ms) {
+  StopIfWanted();
   if (ms > 0) std::this_thread::sleep_until(SteadyClock::now() + std::chrono::milliseconds(ms));
+  StopIfWanted();
 }
 
 double ClockSeconds() {
@@ -77,8 +95,17 @@ void InstallSignalHandlers() {
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+// True once the game's thread waits at a pause; false when it ended or did
+// not get there in time (then its state is not read).
+bool StopGameThread() {
+  requests.stopWanted = true;
+  std::unique_lock guard(requests.lock);
+  requests.stopChanged.wait_for(guard, kStopWait,
+                                [] { return requests.stopped || requests.programEnded; });
+  return requests.stopped;
 }
 
 // Without a display SDL falls back on drivers that show nothing; a game
@@ -169,7 +196,7 @@ void RunLoop(MainLoop& loop) {
 
 }  // namespace
 
-int RunWithSdlBackend(int (*program)()) {
+int RunWithSdlBackend(int (*program)(), void (*beforeSignalExit)()) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   InstallSignalHandlers();
@@ -189,7 +216,7 @@ int RunWithSdlBackend(int (*program)()) {
   });
   RunLoop(loop);
   if (caughtSignal != 0) {
-    // The game's thread may be anywhere, even holding the core's lock.
+    if (beforeSignalExit && !requests.programEnded && StopGameThread()) beforeSignalExit();
     Shutdown(loop);
     std::_Exit(kSignalExitBase + caughtSignal);
   }

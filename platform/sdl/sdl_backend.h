@@ -4,6 +4,8 @@
 // `program` on a thread of its own.
 #pragma once
 
-// Runs `program` to its end and returns its exit status. Ctrl+C or a
-// termination signal ends the process after closing the display.
-int RunWithSdlBackend(int (*program)());
+// Runs `program` to its end and returns its exit status. SIGINT, SIGTERM or
+// SIGHUP ends the process with 128 + the signal's number: the program's
+// thread is stopped at its next pause, `beforeSignalExit` (when given) runs
+// on the main thread, and the display is closed. Blocks until the end.
+int RunWithSdlBackend(int (*program)(), void (*beforeSignalExit)() = nullptr);

@@ -1,7 +1,8 @@
 # A whole stage played in the real window: the window player reads the
 # decoded window and holds keys until stage 1 is cleared; the tally shows,
-# stage 2 starts, and a quit then writes the new best score over the lower
-# one that hiscore.txt held at the start.
+# stage 2 starts, and closing the terminal the game was started from
+# (SIGHUP) in the middle of stage 2 still writes the new best score over the
+# lower one that hiscore.txt held at the start.
 #   bash stage_clear_test.sh /path/to/quenk
 set -u
 source "$(dirname "$0")/window_session.sh"
@@ -12,10 +13,6 @@ PLAY_SECONDS=90
 
 before_start() {
   printf 'hi-score\r\n 100\r\n' >"$1/hiscore.txt"
-}
-
-dialog_shown() {
-  look dialog && shows 15 14 "│QUIT? [Y/N]│"
 }
 
 hiscore_written() {
@@ -37,10 +34,11 @@ score=$(cells 2 9 8)
 [ "$((10#$score))" -gt 100 ] || fail "stage 1 scored only $score"
 shows 2 21 " Hi-Score  $score" || fail "the hi-score did not follow the score $score"
 
-press Escape
-poll_until 5 dialog_shown || fail "Escape did not open the quit dialog"
-press y
-poll_until 10 title_shown || fail "Y did not end the game"
-poll_until 5 hiscore_written ||
+kill -HUP "$QUENK_PID"
+wait "$QUENK_PID"
+status=$?
+QUENK_PID=""
+[ "$status" -eq $((128 + 1)) ] || fail "SIGHUP ended the program with status $status"
+hiscore_written ||
   fail "hiscore.txt does not hold the score $score: $(od -c "$SESSION_DIR/work/hiscore.txt")"
-echo "PASS: stage 1 cleared in the window, tally, stage 2, hiscore.txt holds $((10#$score))"
+echo "PASS: stage 1 cleared in the window, tally, stage 2, SIGHUP saved $((10#$score))"
