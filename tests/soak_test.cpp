@@ -1,8 +1,12 @@
-// A random player plays thousands of ticks through many stages, stage 99
-// and beyond included, and the rules that must always hold are checked
-// after every tick.
+// Thousands of ticks through many stages, stage 99 and beyond included, with
+// the rules that must always hold checked after every tick. A random player
+// takes turns with the screen-only test player, which clears stages, so the
+// tally and the way from one stage to the next run under the rules too.
+// QUENK_SOAK_TICKS sets the length of a run (4000 ticks a seed by default).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <random>
 #include <string>
@@ -14,6 +18,7 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/screen_text.h"
+#include "tests/support/test_player.h"
 
 namespace {
 
@@ -76,6 +81,18 @@ class RandomPlayer {
   std::mt19937 random_;
 };
 
+int SoakTicks() {
+  constexpr int kDefaultTicks = 4000;
+  const char* wanted = std::getenv("QUENK_SOAK_TICKS");
+  return wanted ? std::max(1, std::atoi(wanted)) : kDefaultTicks;
+}
+
+void LetGoOfEveryKey() {
+  for (int scanCode : {kScanLeft, kScanRight, kScanUp, kScanDown, kScanSpace}) {
+    HeadlessHoldKey(scanCode, false);
+  }
+}
+
 class SoakTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
@@ -83,39 +100,74 @@ class SoakTest : public ::testing::TestWithParam<int> {
     UseHeadlessBackend();
     SeedRandom(GetParam());
   }
-};
 
-TEST_P(SoakTest, RandomPlayKeepsEveryRule) {
-  RandomPlayer player(static_cast<unsigned>(GetParam()));
-  constexpr int kTicks = 4000;
-  // The stage before each one played: early stages, the crowded ones from
-  // 79 on, and past 99, where every stage is set up like stage 99.
-  constexpr int kStagesBefore[] = {0, 1, 4, 8, 49, 78, 97, 98, 120};
-  int stagesPlayed = 0;
-  int ticks = 0;
-  while (ticks < kTicks) {
-    GameState.Stage = kStagesBefore[stagesPlayed % std::size(kStagesBefore)];
+  // One stage from its set-up to its end, every rule checked after every
+  // tick; false once a rule is broken.
+  template <typename Act>
+  bool PlayCheckedStage(Act act, bool shortClock) {
     SetUpStage();
-    ++stagesPlayed;
     const int stars = CountOnField(kStarGlyph);
     int32_t score = GameState.Score;
     do {
-      player.Act();
+      act();
       RunTick();
-      ++ticks;
+      ++ticks_;
       CheckHoistAndClock();
       CheckLetters();
       EXPECT_EQ(CountOnField(kStarGlyph), stars);
       EXPECT_GE(GameState.Score, score);
       score = GameState.Score;
-      ASSERT_FALSE(HasFailure()) << "tick " << ticks << ", stage " << GameState.Stage;
-      if (GameState.TimeLeft > 20) GameState.TimeLeft = 20;  // short stages, many of them
+      if (HasFailure()) {
+        ADD_FAILURE() << "tick " << ticks_ << ", stage " << GameState.Stage;
+        return false;
+      }
+      if (shortClock && GameState.TimeLeft > 20) GameState.TimeLeft = 20;  // many short stages
     } while (GameState.StageCleared == 0 && GameState.QuitConfirmed == 0 &&
              GameState.TimeOver == 0);
-    if (GameState.StageCleared) TallyStageClear();
+    if (GameState.StageCleared) {
+      ++stagesCleared_;
+      TallyStageClear();
+    }
     if (GameState.QuitConfirmed || GameState.TimeOver) GameState.Score = 0;
+    return true;
+  }
+
+  // The test player plays on from `stageBefore` + 1 for as long as it clears
+  // stages, at most `stages` of them, through the tally between them.
+  bool PlaySkilledRun(int32_t stageBefore, int stages) {
+    GameState.Stage = stageBefore;
+    for (int stage = 0; stage < stages && ticks_ < SoakTicks(); ++stage) {
+      if (!PlayCheckedStage(TestPlayerStep, false)) return false;
+      if (GameState.StageCleared == 0) break;
+    }
+    LetGoOfEveryKey();
+    return true;
+  }
+
+  int ticks_ = 0;
+  int stagesCleared_ = 0;
+};
+
+TEST_P(SoakTest, PlayKeepsEveryRule) {
+  RandomPlayer player(static_cast<unsigned>(GetParam()));
+  // The stage before each one played at random: early stages, the crowded
+  // ones from 79 on, and past 99, where every stage is set up like stage 99.
+  constexpr int kStagesBefore[] = {0, 1, 4, 8, 49, 78, 97, 98, 120};
+  constexpr int kSkilledStages = 2;
+  int stagesPlayed = 0;
+  while (ticks_ < SoakTicks()) {
+    GameState.Stage = kStagesBefore[stagesPlayed % std::size(kStagesBefore)];
+    ASSERT_TRUE(PlayCheckedStage([&] { player.Act(); }, true));
+    LetGoOfEveryKey();
+    if (stagesPlayed % 3 == 0) {
+      ASSERT_TRUE(PlaySkilledRun(stagesPlayed % 2, kSkilledStages));
+    }
+    ++stagesPlayed;
   }
   EXPECT_GT(stagesPlayed, 5);
+  EXPECT_GT(stagesCleared_, 0) << "no stage was cleared, so no tally was soaked";
+  RecordProperty("ticks", ticks_);
+  RecordProperty("stages_cleared", stagesCleared_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SoakTest, ::testing::Values(1, 2, 3));
