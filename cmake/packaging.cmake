@@ -1,6 +1,11 @@
 # Installing the game (binary, desktop entry, icon) and its Debian package.
 include(GNUInstallDirs)
 
+# The one version number: CMake's project version, which --version prints and
+# the package, its changelog, the manual page and the AppStream data carry.
+set_property(SOURCE game/command_line.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+             QUENK_VERSION="${PROJECT_VERSION}")
+
 add_executable(make_icon tools/make_icon.cpp)
 target_link_libraries(make_icon PRIVATE quenk_platform)
 set(QUENK_ICON ${CMAKE_BINARY_DIR}/generated/quenk.svg)

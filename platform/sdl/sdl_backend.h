@@ -6,4 +6,5 @@
 
 // Runs `program` to its end and returns its exit status. Ctrl+C or a
 // termination signal ends the process after closing the display.
-int RunWithSdlBackend(int (*program)());
+// `startWindowed` starts in the centred window instead of full screen.
+int RunWithSdlBackend(int (*program)(), bool startWindowed);
