@@ -2,10 +2,8 @@
 # data, copyright and changelog) and its Debian package.
 include(GNUInstallDirs)
 
-# The one version number: CMake's project version, which --version prints and
-# the package, its changelog, the manual page and the AppStream data carry.
-set_property(SOURCE game/command_line.cpp APPEND PROPERTY COMPILE_DEFINITIONS
-             QUENK_VERSION="${PROJECT_VERSION}")
+# The package, its changelog, the manual page and the AppStream data carry
+# the project's version, as --version prints it.
 set(QUENK_RELEASE_DATE 2026-12-12)
 set(QUENK_RELEASE_DATE_RFC2822 "Sat, 12 Dec 2026 12:00:00 +0000")
 # A placeholder domain (.example) until the game has a home of its own; the
