@@ -2,8 +2,8 @@
 # data, copyright and changelog) and its Debian package.
 include(GNUInstallDirs)
 
-# The package, its changelog, the manual page and the AppStream data carry
-# the project's version, as --version prints it.
+# The release the package, its changelog, the manual page and the AppStream
+# data describe; its version is the project's, which --version prints too.
 set(QUENK_RELEASE_DATE 2026-12-12)
 set(QUENK_RELEASE_DATE_RFC2822 "Sat, 12 Dec 2026 12:00:00 +0000")
 # A placeholder domain (.example) until the game has a home of its own; the
@@ -17,15 +17,15 @@ set(QUENK_GAMES_DIR games CACHE STRING
 set(QUENK_SCREENSHOT_URL "https://quenk.example/docs" CACHE STRING
     "Where the screenshots of docs/ are served, for the AppStream data")
 
+set(QUENK_GENERATED ${CMAKE_BINARY_DIR}/generated)
 add_executable(make_icon tools/make_icon.cpp)
 target_link_libraries(make_icon PRIVATE quenk_platform)
-set(QUENK_ICON ${CMAKE_BINARY_DIR}/generated/quenk.svg)
+set(QUENK_ICON ${QUENK_GENERATED}/quenk.svg)
 add_custom_command(OUTPUT ${QUENK_ICON} COMMAND make_icon ${QUENK_ICON} DEPENDS make_icon
                    COMMENT "Drawing the icon")
 
 # The manual page and the changelog are installed compressed, without a time
 # stamp or a file name in the header, at the highest level (as Debian wants).
-set(QUENK_GENERATED ${CMAKE_BINARY_DIR}/generated)
 set(QUENK_METAINFO ${QUENK_GENERATED}/${QUENK_APPSTREAM_ID}.metainfo.xml)
 configure_file(data/quenk.6.in ${QUENK_GENERATED}/quenk.6 @ONLY)
 configure_file(data/changelog.in ${QUENK_GENERATED}/changelog @ONLY)
