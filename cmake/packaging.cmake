@@ -1,24 +1,75 @@
-# Installing the game (binary, desktop entry, icon) and its Debian package.
+# Installing the game (binary, manual page, desktop entry, icon, AppStream
+# data, copyright and changelog) and its Debian package.
 include(GNUInstallDirs)
 
+# The release the package, its changelog, the manual page and the AppStream
+# data describe; its version is the project's, which --version prints too.
+set(QUENK_RELEASE_DATE 2026-12-12)
+set(QUENK_RELEASE_DATE_RFC2822 "Sat, 12 Dec 2026 12:00:00 +0000")
+# A placeholder domain (.example) until the game has a home of its own; the
+# identifier names the game in software centres and is meant never to change.
+set(QUENK_APPSTREAM_ID example.quenk.quenk)
+
+set(QUENK_MAINTAINER "Quenk maintainers <maintainers@users.noreply.c-seed-312580e4.example>"
+    CACHE STRING "The package's maintainer, as: Name <address>")
+set(QUENK_GAMES_DIR games CACHE STRING
+    "Where the binary goes under the prefix: games, as Debian has it, or bin")
+set(QUENK_SCREENSHOT_URL "https://quenk.example/docs" CACHE STRING
+    "Where the screenshots of docs/ are served, for the AppStream data")
+
+set(QUENK_GENERATED ${CMAKE_BINARY_DIR}/generated)
 add_executable(make_icon tools/make_icon.cpp)
 target_link_libraries(make_icon PRIVATE quenk_platform)
-set(QUENK_ICON ${CMAKE_BINARY_DIR}/generated/quenk.svg)
+set(QUENK_ICON ${QUENK_GENERATED}/quenk.svg)
 add_custom_command(OUTPUT ${QUENK_ICON} COMMAND make_icon ${QUENK_ICON} DEPENDS make_icon
                    COMMENT "Drawing the icon")
-add_custom_target(quenk_icon ALL DEPENDS ${QUENK_ICON})
 
-install(TARGETS quenk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The manual page and the changelog are installed compressed, without a time
+# stamp or a file name in the header, at the highest level (as Debian wants).
+set(QUENK_METAINFO ${QUENK_GENERATED}/${QUENK_APPSTREAM_ID}.metainfo.xml)
+configure_file(data/quenk.6.in ${QUENK_GENERATED}/quenk.6 @ONLY)
+configure_file(data/changelog.in ${QUENK_GENERATED}/changelog @ONLY)
+configure_file(data/quenk.metainfo.xml.in ${QUENK_METAINFO} @ONLY)
+foreach(name quenk.6 changelog)
+  add_custom_command(OUTPUT ${QUENK_GENERATED}/${name}.gz
+                     COMMAND gzip -9 -n -k -f ${QUENK_GENERATED}/${name}
+                     DEPENDS ${QUENK_GENERATED}/${name} COMMENT "Compressing ${name}")
+endforeach()
+add_custom_target(quenk_install_files ALL
+                  DEPENDS ${QUENK_ICON} ${QUENK_GENERATED}/quenk.6.gz ${QUENK_GENERATED}/changelog.gz)
+
+install(TARGETS quenk RUNTIME DESTINATION ${QUENK_GAMES_DIR})
+# A stripped binary (cpack strips) also loses the compilers' notes, as
+# Debian's own packages do.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QUENK_GAMES_DIR}/quenk\")
+  endif()")
+install(FILES ${QUENK_GENERATED}/quenk.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES data/quenk.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${QUENK_ICON} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${QUENK_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES README.md data/copyright ${QUENK_GENERATED}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quenk)
 set(CPACK_PACKAGE_VENDOR "Quenk")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Arcade puzzle: a hoist lays letters onto trucks in order")
-set(CPACK_PACKAGE_CONTACT "Quenk developers <quenk@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "arcade puzzle: a hoist lays letters onto trucks in order")
+# The extended description, as dpkg shows it: lines of at most 80 columns.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+       "A single-player arcade puzzle game. A hoist runs under a rail, lowers its"
+       "claw, grips letters and stars, and lays the letters, in alphabetical order,"
+       "onto trucks that drive past below, against a clock that every delivery winds"
+       "back up. Stars and the other letters are in the way and must be moved first."
+       ""
+       "Everything is drawn on a screen of 40 x 30 code-page-437 glyphs in the 16 CGA"
+       "colours, full screen or in a window; the keyboard is the only input. The best"
+       "score is kept in hiscore.txt in the working directory.")
+set(CPACK_PACKAGE_CONTACT "${QUENK_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # libsdl2 and libc, as the binary links them

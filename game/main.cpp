@@ -1,9 +1,13 @@
 // Quenk: the game on the SDL2 display. The display and the keyboard stay on
-// the main thread; the game runs on its own.
+// the main thread; the game runs on its own. The options are answered before
+// any display is opened.
+#include "game/command_line.h"
 #include "game/flow.h"
 #include "game/hiscore_file.h"
 #include "platform/sdl/sdl_backend.h"
 
-int main() {
-  return RunWithSdlBackend(RunProgram, SaveRunningBestScore);
+int main(int argc, char* argv[]) {
+  const CommandLine command = ReadCommandLine(argc, argv);
+  if (!command.play) return AnswerCommandLine(command);
+  return RunWithSdlBackend(RunProgram, SaveRunningBestScore, command.startWindowed);
 }

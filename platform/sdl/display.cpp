@@ -64,9 +64,9 @@ std::string WindowTitle(std::string_view programName) {
   return std::string(programName);
 }
 
-bool OpenDisplay(Display& display) {
+bool OpenDisplay(Display& display, bool windowed) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  display.window = CreateWindow(SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (!windowed) display.window = CreateWindow(SDL_WINDOW_FULLSCREEN_DESKTOP);
   if (!display.window) display.window = CreateWindow(0);
   if (!display.window) return false;
   display.renderer = CreateRenderer(display.window);

@@ -20,8 +20,9 @@ struct Display {
 // extension, so that a renamed binary shows its own name.
 std::string WindowTitle(std::string_view programName);
 
-// False when no window opens at all (SDL_GetError says why).
-bool OpenDisplay(Display& display);
+// Full screen unless `windowed` (or full screen fails), else the centred
+// window. False when no window opens at all (SDL_GetError says why).
+bool OpenDisplay(Display& display, bool windowed);
 void CloseDisplay(Display& display);
 
 void ToggleFullScreen(Display& display);

@@ -50,6 +50,7 @@ struct MainLoop {
   Beeper beeper;
   KeyEventFilter filter;
   bool focused = false;
+  bool startWindowed = false;
 };
 
 // --- The backend, called on the game's thread ---------------------------------
@@ -130,7 +131,7 @@ void ServeOpenRequest(MainLoop& loop) {
     std::lock_guard guard(requests.lock);
     if (!requests.openWanted || requests.openDone) return;
   }
-  if (!OpenDisplay(loop.display)) {
+  if (!OpenDisplay(loop.display, loop.startWindowed)) {
     // Nothing could be seen or typed: running on blind would never end.
     std::fprintf(stderr, "quenk: cannot open a window: %s\n", SDL_GetError());
     Shutdown(loop);
@@ -196,7 +197,7 @@ void RunLoop(MainLoop& loop) {
 
 }  // namespace
 
-int RunWithSdlBackend(int (*program)(), void (*beforeSignalExit)()) {
+int RunWithSdlBackend(int (*program)(), void (*beforeSignalExit)(), bool startWindowed) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   InstallSignalHandlers();
@@ -206,6 +207,7 @@ int RunWithSdlBackend(int (*program)(), void (*beforeSignalExit)()) {
     return kNoDisplayStatus;
   }
   static MainLoop loop;
+  loop.startWindowed = startWindowed;
   OpenBeeper(loop.beeper);
   UseBackend(Backend{
       .open = OpenOnMainThread, .pause = Pause, .clockSeconds = ClockSeconds, .beep = Beep});

@@ -8,4 +8,6 @@
 // SIGHUP ends the process with 128 + the signal's number: the program's
 // thread is stopped at its next pause, `beforeSignalExit` (when given) runs
 // on the main thread, and the display is closed. Blocks until the end.
-int RunWithSdlBackend(int (*program)(), void (*beforeSignalExit)() = nullptr);
+// `startWindowed` starts in the centred window instead of full screen.
+int RunWithSdlBackend(int (*program)(), void (*beforeSignalExit)() = nullptr,
+                      bool startWindowed = false);

@@ -111,6 +111,7 @@ start_display_and_window_manager() {
 
 # Starts Xvfb on a free display (it picks one itself), openbox, and the
 # program in a fresh working directory; waits until its window exists.
+#   start_session /path/to/quenk [option...]
 start_session() {
   QUENK_BINARY=$(readlink -f "$1")
   # The window is titled with the program's file name less its extension.
@@ -133,7 +134,7 @@ start_session() {
   mkdir "$SESSION_DIR/work"
   # A test may lay files into the working directory first: before_start DIR.
   if declare -F before_start >/dev/null; then before_start "$SESSION_DIR/work"; fi
-  (cd "$SESSION_DIR/work" && exec "$QUENK_BINARY") >"$SESSION_DIR/quenk.log" 2>&1 &
+  (cd "$SESSION_DIR/work" && exec "$QUENK_BINARY" "${@:2}") >"$SESSION_DIR/quenk.log" 2>&1 &
   QUENK_PID=$!
   poll_until 20 find_window || fail "no window titled $WINDOW_TITLE appeared"
 }
