@@ -41,7 +41,7 @@ set_target_properties(quenk PROPERTIES
 target_link_options(quenk PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
   -sENVIRONMENT=web
-  -sEXPORTED_RUNTIME_METHODS=ccall
+  -sEXPORTED_RUNTIME_METHODS=stringToUTF8
   -lidbfs.js)
 
 # The page is written by hand (it loads index.js), not generated: Debian's

@@ -12,6 +12,7 @@
 namespace {
 
 std::array<uint8_t, kKeyUsages> heldByUsage{};
+char keyTexts[2][kKeyTextBytes];
 KeyEventFilter filter;
 
 void SetHeld(const char* code, bool held) {
@@ -29,6 +30,10 @@ int PreventUnlessKept(const char* code, int modifiers) {
 }  // namespace
 
 extern "C" {
+
+EMSCRIPTEN_KEEPALIVE char* quenk_key_text(int which) {
+  return keyTexts[which == 0 ? 0 : 1];
+}
 
 EMSCRIPTEN_KEEPALIVE int quenk_key_down(const char* code, const char* key, int modifiers,
                                         int repeat) {

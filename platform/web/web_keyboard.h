@@ -3,6 +3,9 @@
 #pragma once
 
 extern "C" {
+// The page's buffers for the two strings of a key event (0: the code, 1: the
+// key), kKeyTextBytes each, ended by a 0.
+char* quenk_key_text(int which);
 // A keydown: KeyboardEvent.code, .key, the BrowserModifier bits, and whether
 // it is an auto-repeat. Returns kKeyPreventDefault and kKeyToggleFullScreen
 // bits for the page.
@@ -13,5 +16,6 @@ int quenk_key_up(const char* code, int modifiers);
 void quenk_release_keys();
 }
 
+inline constexpr int kKeyTextBytes = 64;
 inline constexpr int kKeyPreventDefault = 1;
 inline constexpr int kKeyToggleFullScreen = 2;
