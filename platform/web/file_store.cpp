@@ -29,8 +29,7 @@ EM_ASYNC_JS(void, quenk_load_store, (const char* directory), {
 });
 // clang-format on
 
-// One write at a time; a change during a write is written after it. The page
-// also writes on "pagehide" (index.html).
+// One write at a time; a change during a write is written after it.
 // clang-format off
 EM_JS(void, quenk_save_store, (), {
   if (!Module.quenkSaveStore) {
@@ -86,4 +85,8 @@ void SaveFileStoreIfChanged() {
   if (signature == lastSeen) return;
   lastSeen = std::move(signature);
   quenk_save_store();
+}
+
+EMSCRIPTEN_KEEPALIVE extern "C" void quenk_store_files() {
+  SaveFileStoreIfChanged();
 }

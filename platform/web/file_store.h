@@ -11,3 +11,6 @@ void OpenFileStore();
 // Writes the directory back to IndexedDB when a file in it changed since the
 // last call; returns at once, the writing goes on in the background.
 void SaveFileStoreIfChanged();
+
+// The same, for the page when it is left ("pagehide").
+extern "C" void quenk_store_files();

@@ -122,3 +122,23 @@ test("the game's keys do not scroll the page nor reach the browser", async () =>
   assert.equal(await page.evaluate(() => window.scrollY), 0);
   assert.deepEqual(await page.evaluate(() => window.keysPrevented), [true, true, true, true]);
 });
+
+test("Escape on the title ends the program; the page says so and offers to start again", async () => {
+  await page.keyboard.press("Escape");
+  await player.waitFor(page, dialogShown, "the quit dialog");
+  await page.keyboard.press("y");
+  await player.waitFor(page, titleShown, "the title after Y");
+  await page.keyboard.press("Escape");
+  await page.locator("#ended").waitFor({ state: "visible" });
+  assert.equal(await page.locator("#ended-text").textContent(), "The game has ended.");
+  await page.locator("#again").click();
+  await player.waitFor(page, titleShown, "the title after starting again");
+});
+
+test("leaving the page while the game runs asks first", async () => {
+  await page.keyboard.press("x");  // a key the title ignores: the page has had a gesture
+  await player.look(page);
+  const asked = new Promise((resolve) => page.once("dialog", (dialog) => resolve(dialog.type())));
+  await page.close({ runBeforeUnload: true });
+  assert.equal(await asked, "beforeunload");
+});
