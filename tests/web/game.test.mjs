@@ -53,6 +53,8 @@ test("the title shows at once, whole-number scaled and centred, the best score f
     if (!stored) await player.look(page);
   }
   assert.deepEqual(stored, bytesOf("hi-score\r\n 1000\r\n"));
+  // No sound before a key press, and a beep then fails nothing.
+  assert.equal(await page.evaluate(() => { Quenk.beep(); return Quenk.audio; }), null);
 });
 
 test("space shows the instructions, a key stage 1: scene, letters and status lines", async () => {
@@ -133,6 +135,43 @@ test("Escape on the title ends the program; the page says so and offers to start
   assert.equal(await page.locator("#ended-text").textContent(), "The game has ended.");
   await page.locator("#again").click();
   await player.waitFor(page, titleShown, "the title after starting again");
+});
+
+test("after a key press the beep is a 1000 Hz square tone of 250 ms", async () => {
+  await page.keyboard.press("x");
+  const tone = await page.evaluate(async () => {
+    await Quenk.audio.resume();
+    const made = [];
+    const make = Quenk.audio.createOscillator.bind(Quenk.audio);
+    Quenk.audio.createOscillator = () => {
+      const oscillator = make();
+      const stop = oscillator.stop.bind(oscillator);
+      oscillator.stop = (at) => {
+        made.push([oscillator.type, oscillator.frequency.value, at - Quenk.audio.currentTime]);
+        stop(at);
+      };
+      return oscillator;
+    };
+    Quenk.beep();
+    return made;
+  });
+  assert.equal(tone.length, 1);
+  assert.deepEqual(tone[0].slice(0, 2), ["square", 1000]);
+  assert.ok(Math.abs(tone[0][2] - 0.25) < 0.01, `lasts ${tone[0][2]} s`);
+});
+
+test("Alt+Enter and the page's control switch full screen on and off", async () => {
+  const fullScreen = () => page.evaluate(() => document.fullscreenElement !== null);
+  await page.keyboard.press("Alt+Enter");
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  await page.keyboard.press("Alt+Enter");
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  await page.locator("#full-screen").click();
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  assert.ok(await fullScreen());
+  await page.locator("#full-screen").click();
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  await player.waitFor(page, titleShown, "the title, after switching");
 });
 
 test("leaving the page while the game runs asks first", async () => {
