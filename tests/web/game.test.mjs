@@ -24,9 +24,7 @@ after(async () => {
 
 // The hoist's head column at each of the next `ticks` stage ticks.
 async function headColumns(ticks) {
-  const columns = [];
-  for (let i = 0; i < ticks; i++) columns.push((await player.look(page, kTickMs)).head()[1]);
-  return columns;
+  return (await player.lookAtPauses(page, ticks, kTickMs)).map((screen) => screen.head()[1]);
 }
 
 async function startStage1() {

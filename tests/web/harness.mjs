@@ -57,10 +57,11 @@ export async function openGame(context, url) {
   return page;
 }
 
-// The canvas's pixels at the game's next pause (of `wantMs` when given):
-// the pause is when the page has drawn what the game drew.
-function canvasAtNextPause(page, wantMs = 0, timeoutMs = 10000) {
-  return page.evaluate(([wantMs, timeoutMs]) => new Promise((resolve, reject) => {
+// The canvas's pixels at each of the game's next `count` pauses (of `wantMs`
+// when given), gathered in the page so that none is missed: a pause is when
+// the page has drawn what the game drew.
+function canvasAtNextPauses(page, count, wantMs = 0, timeoutMs = 10000) {
+  return page.evaluate(([count, wantMs, timeoutMs]) => new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error("the game made no pause")), timeoutMs);
     const read = () => {
       const canvas = document.getElementById("screen");
@@ -71,16 +72,22 @@ function canvasAtNextPause(page, wantMs = 0, timeoutMs = 10000) {
       }
       return btoa(binary);
     };
+    const frames = [];
     const onPause = (ms) => {
-      if (wantMs && ms !== wantMs) {
+      if (!wantMs || ms === wantMs) frames.push({ ms, pixels: read() });
+      if (frames.length < count) {
         Quenk.onPause = onPause;
         return;
       }
       clearTimeout(timer);
-      resolve({ ms, pixels: read() });
+      resolve(frames);
     };
     Quenk.onPause = onPause;
-  }), [wantMs, timeoutMs]);
+  }), [count, wantMs, timeoutMs]);
+}
+
+async function canvasAtNextPause(page, wantMs = 0) {
+  return (await canvasAtNextPauses(page, 1, wantMs))[0];
 }
 
 // One screen as web_player decoded it: rows of text and of colours, [row - 1].
@@ -148,6 +155,15 @@ export class Player {
   async look(page, wantMs = 0) {
     const { pixels } = await canvasAtNextPause(page, wantMs);
     return this.decode(pixels, 0);
+  }
+
+  // The screens at each of the next `count` pauses of `wantMs`.
+  async lookAtPauses(page, count, wantMs) {
+    const screens = [];
+    for (const { pixels } of await canvasAtNextPauses(page, count, wantMs)) {
+      screens.push(await this.decode(pixels, 0));
+    }
+    return screens;
   }
 
   // Looks at pauses until `shown(screen)` holds; returns that screen.
