@@ -44,6 +44,13 @@ test("the title shows at once, whole-number scaled and centred, the best score f
   assert.equal(box.x, (800 - 640) / 2);
   assert.equal(await page.locator("#screen").evaluate((c) => getComputedStyle(c).imageRendering),
                "pixelated");
+  // A larger page: 4x fits below the full-screen control's bar, 5x does not.
+  await page.setViewportSize({ width: 1400, height: 1100 });
+  await page.waitForFunction(() => document.getElementById("screen").clientWidth === 1280);
+  const larger = await page.locator("#screen").boundingBox();
+  assert.deepEqual([larger.width, larger.height, larger.x], [1280, 960, 60]);
+  await page.setViewportSize({ width: 800, height: 600 });
+  await page.waitForFunction(() => document.getElementById("screen").clientWidth === 640);
   // The file is stored once the game wrote it; poll for it.
   let stored = null;
   for (let i = 0; i < 100 && !stored; i++) {
