@@ -103,14 +103,26 @@ test("Escape opens the quit dialog, N puts the field back", async () => {
   assert.deepEqual(back.text.slice(3, 21), before.text.slice(3, 21), `field not restored:\n${back}`);
 });
 
-test("losing the focus lets go of a held key", async () => {
-  await page.keyboard.down("ArrowLeft");
+test("losing the focus to another tab lets go of a held key", async () => {
+  // Playwright keeps every page focused unless told not to.
+  const session = await browser.context.newCDPSession(page);
+  await session.send("Emulation.setFocusEmulationEnabled", { enabled: false });
+  await page.bringToFront();
+  await page.keyboard.down("ArrowRight");
   const moving = await headColumns(3);
-  assert.ok(moving[2] < moving[0], `the hoist did not move left: ${moving}`);
-  await page.evaluate(() => window.dispatchEvent(new Event("blur")));
-  await player.look(page, kTickMs);
+  assert.ok(moving[2] > moving[0], `the hoist did not move right: ${moving}`);
+  const other = await browser.context.newPage();
+  await other.bringToFront();
+  assert.equal(await page.evaluate(() => document.hasFocus()), false);
+  await player.look(page, kTickMs);  // the tick that may still have read the key
   const still = await headColumns(3);
-  await page.keyboard.up("ArrowLeft");
+  await other.close();
+  await page.bringToFront();
+  await page.keyboard.up("ArrowRight");
+  await session.send("Emulation.setFocusEmulationEnabled", { enabled: true });
+  await session.detach();
+  // Far from the rail's right end (column 35), so only a let-go key stops it.
+  assert.ok(still[0] < 30, `too near the end of the rail: ${still}`);
   assert.deepEqual(still, [still[0], still[0], still[0]], `the key stayed held: ${still}`);
 });
 
