@@ -4,7 +4,7 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import {
   bytesOf, dialogShown, instructionsShown, kTickMs, launch, openGame, Player, serveSite,
-  stageShown, storedFile, storeFile, titleShown,
+  stageShown, titleShown, waitForStoredFile,
 } from "./harness.mjs";
 
 let site, browser, page, player;
@@ -51,13 +51,8 @@ test("the title shows at once, whole-number scaled and centred, the best score f
   assert.deepEqual([larger.width, larger.height, larger.x], [1280, 960, 60]);
   await page.setViewportSize({ width: 800, height: 600 });
   await page.waitForFunction(() => document.getElementById("screen").clientWidth === 640);
-  // The file is stored once the game wrote it; poll for it.
-  let stored = null;
-  for (let i = 0; i < 100 && !stored; i++) {
-    stored = await storedFile(page, "hiscore.txt");
-    if (!stored) await player.look(page);
-  }
-  assert.deepEqual(stored, bytesOf("hi-score\r\n 1000\r\n"));
+  const first = bytesOf("hi-score\r\n 1000\r\n");
+  assert.deepEqual(await waitForStoredFile(page, player, "hiscore.txt", first), first);
   // No sound before a key press, and a beep then fails nothing.
   assert.equal(await page.evaluate(() => { Quenk.beep(); return Quenk.audio; }), null);
 });

@@ -235,6 +235,19 @@ export function storedFile(page, name) {
   }), name);
 }
 
+// Waits, looking at the game meanwhile, until the stored file holds
+// `expected` (an array of bytes); returns what it holds then.
+export async function waitForStoredFile(page, player, name, expected, timeoutMs = 10000) {
+  const deadline = Date.now() + timeoutMs;
+  let stored = null;
+  while (Date.now() < deadline) {
+    stored = await storedFile(page, name);
+    if (JSON.stringify(stored) === JSON.stringify(expected)) break;
+    await player.look(page);
+  }
+  return stored;
+}
+
 // Replaces a file in the stored directory, as another visit would have left it.
 export function storeFile(page, name, text) {
   return page.evaluate(([name, text]) => new Promise((resolve, reject) => {

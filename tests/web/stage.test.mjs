@@ -5,7 +5,7 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import {
   bytesOf, dialogShown, instructionsShown, launch, openGame, Player, serveSite, stageShown,
-  storedFile, storeFile, titleShown,
+  storedFile, storeFile, titleShown, waitForStoredFile,
 } from "./harness.mjs";
 
 // Stage 1's clock starts at 70 seconds and gains 5 for each letter.
@@ -34,19 +34,13 @@ async function startStage1() {
   return player.waitFor(page, stageShown("01"), "stage 1");
 }
 
-async function waitForStoredFile(expected, what) {
-  let stored = null;
-  for (let i = 0; i < 200; i++) {
-    stored = await storedFile(page, "hiscore.txt");
-    if (JSON.stringify(stored) === JSON.stringify(expected)) return;
-    await player.look(page);
-  }
-  assert.deepEqual(stored, expected, what);
+async function expectStoredFile(expected, what) {
+  assert.deepEqual(await waitForStoredFile(page, player, "hiscore.txt", expected), expected, what);
 }
 
 test("a stored best score is read at the start", async () => {
   await player.waitFor(page, titleShown, "the title");
-  await waitForStoredFile(bytesOf("hi-score\r\n 1000\r\n"), "hiscore.txt at the first start");
+  await expectStoredFile(bytesOf("hi-score\r\n 1000\r\n"), "hiscore.txt at the first start");
   await storeFile(page, "hiscore.txt", "hi-score\r\n 100\r\n");
   await page.reload();
   const stage = await startStage1();
@@ -65,7 +59,7 @@ test("a whole stage played, the tally, stage 2, and the new best score kept", as
   await player.waitFor(page, dialogShown, "the quit dialog");
   await page.keyboard.press("y");
   await player.waitFor(page, titleShown, "the title after Y");
-  await waitForStoredFile(bytesOf(`hi-score\r\n ${score}\r\n`), "hiscore.txt after the game");
+  await expectStoredFile(bytesOf(`hi-score\r\n ${score}\r\n`), "hiscore.txt after the game");
 
   const shown = ` Hi-Score  ${String(score).padStart(8, "0")}`;
   await page.reload();
@@ -91,5 +85,5 @@ test("a damaged or empty stored file is read as on the desktop", async () => {
   await page.reload();
   stage = await startStage1();
   assert.ok(stage.shows(2, 21, " Hi-Score  00001000"), `an empty file: ${stage.text[1]}`);
-  await waitForStoredFile(bytesOf("hi-score\r\n 1000\r\n"), "an empty file rewritten");
+  await expectStoredFile(bytesOf("hi-score\r\n 1000\r\n"), "an empty file rewritten");
 });
