@@ -1,5 +1,5 @@
 // What a backend adds to the shared platform core: a display (or none), the
-// passing of time, and sound. The SDL2 backend and the headless backend each
+// passing of time, and sound. The SDL2, web and headless backends each
 // install one of these before the game starts.
 #pragma once
 

@@ -1,8 +1,8 @@
 // The random source: the 64-bit Mersenne Twister (std::mt19937_64), whose
 // output sequence the C++ standard fixes, so a seed gives the same stages
 // with every compiler. Numbers in [0, 1) take the top 53 bits.
-#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <random>
 
 #include "platform/platform.h"
@@ -13,8 +13,11 @@ std::mt19937_64 generator;
 
 }  // namespace
 
+// The seed's bits (std::bit_cast's, spelt out for Emscripten's older library).
 void SeedRandom(double seed) {
-  generator.seed(std::bit_cast<uint64_t>(seed));
+  uint64_t bits = 0;
+  std::memcpy(&bits, &seed, sizeof bits);
+  generator.seed(bits);
 }
 
 double RandomUnit() {

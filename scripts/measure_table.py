@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Prints the table of performance budgets from one run of scripts/measure.
 
-    measure_table.py BENCH_JSON WINDOW_TXT
+    measure_table.py BENCH_JSON WINDOW_TXT WEB_TXT
 
 BENCH_JSON is Google Benchmark's JSON output (medians of repetitions; CPU
 time, since other work on the machine stretches wall time); WINDOW_TXT holds
-the "name value" lines of bench/window_measure.sh.
+the "name value" lines of bench/window_measure.sh, WEB_TXT those of
+bench/web_measure.mjs.
 """
 import json
 import math
@@ -19,6 +20,8 @@ UNCHANGED_FRAME_TARGET_NS = 1000
 IDLE_CPU_TARGET = 1.0
 PLAY_CPU_TARGET = 3.0
 TICK_PERIOD_SLACK_MS = 1.0
+WEB_GZIP_TARGET_KB = 200
+WEB_TITLE_TARGET_MS = 300
 
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
@@ -154,6 +157,41 @@ def window_rows(window):
     ]
 
 
+def web_rows(web, window):
+    raw = web.get("web_bytes", math.nan) / 1000
+    gzip = web.get("web_gzip_bytes", math.nan) / 1000
+    first = web.get("web_first_title_ms", math.nan)
+    later = web.get("web_title_ms", math.nan)
+    idle = web.get("web_idle_cpu_percent", math.nan)
+    play = web.get("web_play_cpu_percent", math.nan)
+    idle_renderer = web.get("web_idle_renderer_percent", math.nan)
+    play_renderer = web.get("web_play_renderer_percent", math.nan)
+    title_draws = web.get("web_title_draws_per_second", math.nan)
+    play_draws = web.get("web_play_draws_per_second", math.nan)
+    ticks = web.get("web_play_ticks_per_second", math.nan)
+    desktop_start = window.get("first_title_ms", math.nan)
+    desktop_idle = window.get("idle_cpu_percent", math.nan)
+    desktop_play = window.get("play_cpu_percent", math.nan)
+    return [
+        ("web: bytes fetched (HTML + JS + wasm)", f"{raw:.1f} kB, {gzip:.1f} kB gzip-compressed",
+         f"< {WEB_GZIP_TARGET_KB} kB compressed", verdict(gzip, gzip < WEB_GZIP_TARGET_KB)),
+        ("web: navigation to title shown, first visit (fresh profile)",
+         f"{first:.0f} ms (desktop start: {desktop_start:.0f} ms)", "", ""),
+        ("web: navigation to title shown, later visits (median)", f"{later:.0f} ms",
+         f"< {WEB_TITLE_TARGET_MS} ms", verdict(later, later < WEB_TITLE_TARGET_MS)),
+        ("web: browser CPU on the title screen",
+         f"{idle:.2f} % of a core, page {idle_renderer:.2f} % (desktop {desktop_idle:.2f} %)",
+         "", ""),
+        ("web: browser CPU in play, hoist driven",
+         f"{play:.2f} % of a core, page {play_renderer:.2f} % (desktop {desktop_play:.2f} %)",
+         "", ""),
+        ("web: canvas updates a second, title", f"{title_draws:.1f}", "0",
+         verdict(title_draws, title_draws == 0)),
+        ("web: canvas updates a second, play", f"{play_draws:.2f} ({ticks:.2f} ticks)",
+         "one a tick at most", verdict(play_draws, play_draws <= ticks)),
+    ]
+
+
 def print_table(rows):
     header = ("measure", "value", "target", "met?")
     print("| " + " | ".join(header) + " |")
@@ -166,7 +204,8 @@ def main():
     results = load_benchmarks(sys.argv[1])
     bench = benchmark_medians(results["benchmarks"])
     window = window_values(sys.argv[2])
-    rows = machine_rows(results["context"]) + tick_rows(bench) + presenter_rows(bench) + hiscore_rows(bench) + window_rows(window)
+    web = window_values(sys.argv[3])
+    rows = machine_rows(results["context"]) + tick_rows(bench) + presenter_rows(bench) + hiscore_rows(bench) + window_rows(window) + web_rows(web, window)
     print_table(rows)
     return 0 if all(row[3] != "NO" for row in rows) else 1
 

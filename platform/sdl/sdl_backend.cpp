@@ -9,13 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 
 #include "platform/backend.h"
+#include "platform/key_mapping.h"
 #include "platform/sdl/beeper.h"
 #include "platform/sdl/display.h"
-#include "platform/sdl/key_mapping.h"
+#include "platform/sdl/sdl_key_events.h"
 
 namespace {
 
@@ -161,7 +163,9 @@ void PollHeldKeys(MainLoop& loop) {
 
 void HandleEvent(MainLoop& loop, const SDL_Event& event) {
   HandleDisplayEvent(loop.display, event);
-  const EventKeys keys = KeysOfEvent(event, loop.filter);
+  const std::optional<KeyEvent> keyEvent = KeyEventOfSdl(event);
+  if (!keyEvent) return;
+  const EventKeys keys = KeysOfEvent(*keyEvent, loop.filter);
   if (keys.toggleFullScreen && loop.display.window) ToggleFullScreen(loop.display);
   if (keys.keys.empty()) return;
   std::lock_guard guard(Core().lock);

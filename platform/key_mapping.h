@@ -1,22 +1,22 @@
-// How SDL's keyboard reaches the game: held keys by PC scan code (set 1) and
-// typed keys as the strings the PC BIOS gives. Plain functions, no window.
+// How the keyboard reaches the game, for both real backends: held keys by PC
+// scan code (set 1) and typed keys as the strings the PC BIOS gives, from
+// keys named by their USB HID usage. Plain functions, no window.
 #pragma once
-
-#include <SDL.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/key_identity.h"
 #include "platform/key_table.h"
 
 // The set-1 scan code of the key at this position, or -1 when the PC
 // keyboard has none. The grey arrows and the keypad share their codes.
-int SetOneScanCode(SDL_Scancode scancode);
+int SetOneScanCode(KeyUsage usage);
 
-// Fills the table from SDL's array of held keys (indexed by SDL_Scancode,
-// `count` entries): a scan code is held while any key having it is held.
-void ReadHeldKeys(const uint8_t* sdlHeld, int count, KeyTable& table);
+// Fills the table from an array of held keys indexed by usage (`count`
+// entries): a scan code is held while any key having it is held.
+void ReadHeldKeys(const uint8_t* heldByUsage, int count, KeyTable& table);
 
 // What one press (or auto-repeat) of a key means.
 struct KeyPress {
@@ -26,8 +26,9 @@ struct KeyPress {
 };
 
 // Keys with a character normally come from text input and give no key here;
-// keys without one, and keys combined with Ctrl or left Alt, do.
-KeyPress MeaningOfKeyPress(SDL_Scancode scancode, SDL_Keycode keycode, uint16_t modifiers);
+// keys without one, and keys combined with Ctrl or left Alt, do. `character`
+// is the unshifted character the layout puts on the key, which Ctrl uses.
+KeyPress MeaningOfKeyPress(KeyUsage usage, char32_t character, uint16_t modifiers);
 
 // The keys one keyboard or window event adds to the queue, in order: key
 // presses and their auto-repeats, text input, and the window's close request.
@@ -41,7 +42,7 @@ struct KeyEventFilter {
   bool swallowText = false;
 };
 
-EventKeys KeysOfEvent(const SDL_Event& event, KeyEventFilter& filter);
+EventKeys KeysOfEvent(const KeyEvent& event, KeyEventFilter& filter);
 
 // The keys typed as text input: one key per code-page-437 character;
 // characters code page 437 lacks are dropped.

@@ -1,0 +1,151 @@
+// Measures the web version in Debian's headless Chromium and prints one
+// "name value" line per measure, for scripts/measure:
+//   web_bytes / web_gzip_bytes  what the browser fetches: index.html, .js, .wasm
+//                               (as they are, and each compressed by gzip -9)
+//   web_first_title_ms          navigation start to the canvas drawing the title,
+//                               on the first visit (a fresh profile: the stored
+//                               files' database is made)
+//   web_title_ms                the same, the median of later visits (reloads)
+//   web_idle_cpu_percent        CPU of all the browser's processes on the title
+//                               screen, % of a core (from /proc)
+//   web_play_cpu_percent        the same during stage 1, the hoist driven
+//   web_idle_renderer_percent / web_play_renderer_percent
+//                               the part of it in the page's renderer process
+//   web_title_draws_per_second / web_play_draws_per_second
+//                               canvas updates, and web_play_ticks_per_second
+//   node bench/web_measure.mjs SITE_DIR WEB_PLAYER
+import fs from "node:fs";
+import path from "node:path";
+import zlib from "node:zlib";
+import { instructionsShown, launch, Player, serveSite, stageShown, titleShown } from
+  "../tests/web/harness.mjs";
+
+const [site, webPlayer] = process.argv.slice(2);
+const kCpuSeconds = 10;
+const kHoldMs = 2500;
+const kClockTicksPerSecond = 100;  // USER_HZ
+const kFiles = ["index.html", "index.js", "index.wasm"];
+const kReloads = 5;
+
+function sizes() {
+  let bytes = 0;
+  let gzipBytes = 0;
+  for (const file of kFiles) {
+    const data = fs.readFileSync(path.join(site, file));
+    bytes += data.length;
+    gzipBytes += zlib.gzipSync(data, { level: 9 }).length;
+  }
+  return { bytes, gzipBytes };
+}
+
+// The CPU ticks of every process started with this profile folder, and of
+// its renderers alone.
+function browserCpuTicks(profile) {
+  let ticks = 0;
+  let rendererTicks = 0;
+  for (const pid of fs.readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      const command = fs.readFileSync(`/proc/${pid}/cmdline`, "utf8");
+      if (!command.includes(profile)) continue;
+      const fields = fs.readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
+      const own = Number(fields[11]) + Number(fields[12]);  // utime, stime
+      ticks += own;
+      if (command.includes("--type=renderer")) rendererTicks += own;
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  return { ticks, rendererTicks };
+}
+
+// Records when each canvas update happened and what it drew, from the start.
+function recordDraws() {
+  const draw = CanvasRenderingContext2D.prototype.putImageData;
+  window.measuredDraws = [];
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    draw.apply(this, args);
+    if (window.measuredDraws.length >= 20) return;
+    const data = this.getImageData(0, 0, this.canvas.width, this.canvas.height).data;
+    let binary = "";
+    for (let i = 0; i < data.length; i += 0x8000) {
+      binary += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    }
+    window.measuredDraws.push({ ms: performance.now(), pixels: btoa(binary) });
+  };
+}
+
+async function firstTitleMs(page, player) {
+  await player.waitFor(page, titleShown, "the title");
+  for (const { ms, pixels } of await page.evaluate(() => window.measuredDraws)) {
+    if (titleShown(await player.decode(pixels, 0))) return ms;
+  }
+  return NaN;
+}
+
+// CPU and canvas updates over `seconds` while `act` runs.
+async function usage(page, profile, seconds, act) {
+  const count = () => page.evaluate(() => [Module.quenkDraws, Quenk.pauses]);
+  const [draws, pauses] = await count();
+  const cpu = browserCpuTicks(profile);
+  const start = Date.now();
+  await act(start + seconds * 1000);
+  const elapsed = (Date.now() - start) / 1000;
+  const [drawsAfter, pausesAfter] = await count();
+  const cpuAfter = browserCpuTicks(profile);
+  const percent = (ticks) => (100 * ticks) / kClockTicksPerSecond / elapsed;
+  return {
+    cpu: percent(cpuAfter.ticks - cpu.ticks),
+    renderer: percent(cpuAfter.rendererTicks - cpu.rendererTicks),
+    draws: (drawsAfter - draws) / elapsed,
+    pauses: (pausesAfter - pauses) / elapsed,
+  };
+}
+
+const waitUntil = (end) => new Promise((resolve) => setTimeout(resolve, end - Date.now()));
+
+async function driveHoist(page, end) {
+  for (let right = true; Date.now() < end; right = !right) {
+    const key = right ? "ArrowRight" : "ArrowLeft";
+    await page.keyboard.down(key);
+    await waitUntil(Math.min(end, Date.now() + kHoldMs));
+    await page.keyboard.up(key);
+  }
+}
+
+const server = await serveSite(path.resolve(site));
+const { context, dir } = await launch();
+const player = new Player(webPlayer);
+try {
+  const page = context.pages()[0] || (await context.newPage());
+  await page.addInitScript(recordDraws);
+  page.on("dialog", (dialog) => dialog.accept());
+  await page.goto(server.url);
+  const { bytes, gzipBytes } = sizes();
+  console.log(`web_bytes ${bytes}`);
+  console.log(`web_gzip_bytes ${gzipBytes}`);
+  console.log(`web_first_title_ms ${(await firstTitleMs(page, player)).toFixed(1)}`);
+  const later = [];
+  for (let i = 0; i < kReloads; i++) {
+    await page.reload();
+    later.push(await firstTitleMs(page, player));
+  }
+  later.sort((a, b) => a - b);
+  console.log(`web_title_ms ${later[Math.floor(kReloads / 2)].toFixed(1)}`);
+  const idle = await usage(page, dir, kCpuSeconds, waitUntil);
+  await page.keyboard.press("Space");
+  await player.waitFor(page, instructionsShown, "the instructions");
+  await page.keyboard.press("n");
+  await player.waitFor(page, stageShown("01"), "stage 1");
+  const play = await usage(page, dir, kCpuSeconds, (end) => driveHoist(page, end));
+  console.log(`web_idle_cpu_percent ${idle.cpu.toFixed(2)}`);
+  console.log(`web_play_cpu_percent ${play.cpu.toFixed(2)}`);
+  console.log(`web_idle_renderer_percent ${idle.renderer.toFixed(2)}`);
+  console.log(`web_play_renderer_percent ${play.renderer.toFixed(2)}`);
+  console.log(`web_title_draws_per_second ${idle.draws.toFixed(2)}`);
+  console.log(`web_play_draws_per_second ${play.draws.toFixed(2)}`);
+  console.log(`web_play_ticks_per_second ${play.pauses.toFixed(2)}`);
+} finally {
+  player.close();
+  await context.close();
+  await server.close();
+}

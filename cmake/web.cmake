@@ -1,0 +1,53 @@
+# The web version, built by Emscripten: index.html, index.js and index.wasm
+# in build/<preset>/site. The glyph table is rasterised by a native build of
+# the same sources (FreeType runs on the build machine, not in the browser).
+include(ExternalProject)
+
+# Emscripten's JavaScript tools need Debian's acorn, which a node other than
+# Debian's does not find by itself.
+set(QUENK_NODE_PATH "/usr/share/nodejs")
+if(DEFINED ENV{NODE_PATH})
+  string(APPEND QUENK_NODE_PATH ":$ENV{NODE_PATH}")
+endif()
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env "NODE_PATH=${QUENK_NODE_PATH}")
+
+set(QUENK_NATIVE_DIR ${CMAKE_BINARY_DIR}/native)
+set(QUENK_GLYPHS_SOURCE ${QUENK_NATIVE_DIR}/generated/glyphs.cpp)
+ExternalProject_Add(native_glyphs
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}
+  BINARY_DIR ${QUENK_NATIVE_DIR}
+  CMAKE_ARGS -DQUENK_GLYPHS_ONLY=ON -DQUENK_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
+             -DQUENK_FONT_FILE=${QUENK_FONT_FILE}
+  INSTALL_COMMAND ""
+  BUILD_ALWAYS ON
+  BUILD_BYPRODUCTS ${QUENK_GLYPHS_SOURCE})
+
+add_library(quenk_platform STATIC ${QUENK_PLATFORM_SOURCES} ${QUENK_GLYPHS_SOURCE})
+target_include_directories(quenk_platform PUBLIC ${CMAKE_SOURCE_DIR})
+add_dependencies(quenk_platform native_glyphs)
+
+add_library(quenk_game STATIC ${QUENK_GAME_SOURCES})
+target_link_libraries(quenk_game PUBLIC quenk_platform)
+
+file(GLOB QUENK_WEB_SOURCES CONFIGURE_DEPENDS platform/web/*.cpp)
+add_executable(quenk web/main.cpp ${QUENK_WEB_SOURCES})
+target_link_libraries(quenk PRIVATE quenk_game)
+set(QUENK_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+set_target_properties(quenk PROPERTIES
+  OUTPUT_NAME index
+  SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY ${QUENK_SITE_DIR})
+# Asyncify lets PauseMs yield to the page; IDBFS keeps the best score.
+target_link_options(quenk PRIVATE
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
+  -sENVIRONMENT=web
+  -sEXPORTED_RUNTIME_METHODS=stringToUTF8
+  -lidbfs.js)
+
+# The page is written by hand (it loads index.js), not generated: Debian's
+# emcc fails to minify a generated one.
+add_custom_command(
+  OUTPUT ${QUENK_SITE_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/platform/web/index.html ${QUENK_SITE_DIR}/
+  DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/index.html)
+add_custom_target(web_page ALL DEPENDS ${QUENK_SITE_DIR}/index.html)

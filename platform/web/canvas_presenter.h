@@ -1,0 +1,9 @@
+// Shows the cell screen's surface on the page's canvas (320 x 240, scaled by
+// the page): only the band of rows changed since the last look, and nothing
+// while nothing changed.
+#pragma once
+
+#include "platform/backend.h"
+
+// Returns whether it drew.
+bool PresentChangedRows(PlatformCore& core);

@@ -1,0 +1,19 @@
+// What the game's page (index.html) does for the backend: the beep, the
+// notes of the game running and ending, and the pauses, which the page's
+// tests and measurements wait on.
+#pragma once
+
+#include <cstdint>
+
+// A 1000 Hz tone for 250 ms through Web Audio, once the page has had a key
+// press (browsers allow sound only after one); silent before.
+void PageBeep();
+
+// The game runs: leaving the page asks first.
+void PageGameStarted();
+
+// The program ended: the page says so and offers to start it again.
+void PageGameEnded(int status);
+
+// The game is about to wait `ms` milliseconds.
+void PagePause(int32_t ms);

@@ -1,0 +1,10 @@
+// The web backend: the cell screen on the page's canvas, the browser's
+// keyboard, Web Audio's beep and the page's clock, built with Emscripten.
+// The game runs on the browser's one thread; PauseMs yields to the page
+// (Asyncify) so that it stays responsive while the game waits.
+#pragma once
+
+// Runs `program` to its end and returns its exit status; the page then says
+// that the game has ended. The best score's directory is kept in the
+// browser's IndexedDB.
+int RunWithWebBackend(int (*program)());
