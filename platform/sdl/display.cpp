@@ -3,14 +3,17 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/sdl/full_screen_support.h"
+
 namespace {
 
-constexpr Uint32 kWindowFlags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
+// Hidden until its mode is chosen, which needs the window to ask about.
+constexpr Uint32 kWindowFlags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
 
-SDL_Window* CreateWindow(Uint32 modeFlag) {
+SDL_Window* CreateWindow() {
   const std::string title = WindowTitle(program_invocation_short_name);
   return SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                          kSurfaceWidth, kSurfaceHeight, kWindowFlags | modeFlag);
+                          kSurfaceWidth, kSurfaceHeight, kWindowFlags);
 }
 
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
@@ -22,7 +25,10 @@ bool IsFullScreen(const Display& display) {
   return (SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
+// Where full screen would not be honoured the window stays as it is, so
+// that SDL's idea of its size stays the size it has.
 void GoFullScreen(Display& display) {
+  if (!FullScreenHonoured(display.window)) return;
   // A maximised window would maximise again, and so go full screen again,
   // as soon as it left full screen.
   SDL_RestoreWindow(display.window);
@@ -64,16 +70,22 @@ std::string WindowTitle(std::string_view programName) {
   return std::string(programName);
 }
 
+// The mode the window opens in: full screen wherever that is honoured.
+void ChooseFirstMode(Display& display) {
+  GoFullScreen(display);
+}
+
 bool OpenDisplay(Display& display) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  display.window = CreateWindow(SDL_WINDOW_FULLSCREEN_DESKTOP);
-  if (!display.window) display.window = CreateWindow(0);
+  display.window = CreateWindow();
   if (!display.window) return false;
   display.renderer = CreateRenderer(display.window);
   if (!display.renderer || !OpenPresenter(display.presenter, display.renderer)) {
     CloseDisplay(display);
     return false;
   }
+  ChooseFirstMode(display);
+  SDL_ShowWindow(display.window);
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   return true;
