@@ -1,7 +1,10 @@
 #include "platform/sdl/display.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "platform/sdl/full_screen_support.h"
 
@@ -19,6 +22,34 @@ SDL_Window* CreateWindow() {
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
   return renderer ? renderer : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+// QUENK_PRESENTER=renderer or =framebuffer makes the tests take one path;
+// unset, the framebuffer is used wherever there is one.
+constexpr char kPathVariable[] = "QUENK_PRESENTER";
+constexpr int kNothingShownStatus = 1;  // as when no window opens
+
+bool PathAllowed(std::string_view path) {
+  const char* wanted = std::getenv(kPathVariable);
+  return !wanted || *wanted == '\0' || path == wanted;
+}
+
+bool OpenRendererPath(Display& display) {
+  if (!PathAllowed("renderer")) {
+    SDL_SetError("%s asks for another path than the renderer", kPathVariable);
+    return false;
+  }
+  display.renderer = CreateRenderer(display.window);
+  return display.renderer && OpenPresenter(display.presenter, display.renderer);
+}
+
+// The window's own framebuffer where the driver offers one, else the
+// renderer.
+bool OpenPresenterPath(Display& display) {
+  if (PathAllowed("framebuffer") && OpenFramebufferPresenter(display.presenter, display.window)) {
+    return true;
+  }
+  return OpenRendererPath(display);
 }
 
 bool IsFullScreen(const Display& display) {
@@ -79,8 +110,7 @@ bool OpenDisplay(Display& display) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   display.window = CreateWindow();
   if (!display.window) return false;
-  display.renderer = CreateRenderer(display.window);
-  if (!display.renderer || !OpenPresenter(display.presenter, display.renderer)) {
+  if (!OpenPresenterPath(display)) {
     CloseDisplay(display);
     return false;
   }
@@ -97,6 +127,18 @@ void CloseDisplay(Display& display) {
   if (display.window) SDL_DestroyWindow(display.window);
   display.renderer = nullptr;
   display.window = nullptr;
+}
+
+void PresentDisplayFrame(Display& display, PlatformCore& core) {
+  PresentFrame(display.presenter, core);
+  if (!display.presenter.framebufferLost) return;
+  ClosePresenter(display.presenter);
+  if (OpenRendererPath(display)) return;
+  // Nothing can be shown: running on blind would never end. The game's
+  // thread may hold the core's lock, so nothing waits for it.
+  std::fprintf(stderr, "quenk: cannot show the window: %s\n", SDL_GetError());
+  CloseDisplay(display);
+  std::_Exit(kNothingShownStatus);
 }
 
 void ToggleFullScreen(Display& display) {

@@ -24,6 +24,10 @@ std::string WindowTitle(std::string_view programName);
 bool OpenDisplay(Display& display);
 void CloseDisplay(Display& display);
 
+// Presents a frame; where the window's framebuffer is lost, goes on with the
+// renderer from the next frame.
+void PresentDisplayFrame(Display& display, PlatformCore& core);
+
 void ToggleFullScreen(Display& display);
 
 // Window and renderer events: redraws after exposure, size and mode changes,

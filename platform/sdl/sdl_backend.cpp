@@ -145,7 +145,7 @@ void Tick(MainLoop& loop) {
   PollHeldKeys(loop);
   for (int beeps = requests.beeps.exchange(0); beeps > 0; --beeps) QueueBeep(loop.beeper);
   QuietBeeper(loop.beeper);
-  if (loop.display.window) PresentFrame(loop.display.presenter, Core());
+  if (loop.display.window) PresentDisplayFrame(loop.display, Core());
 }
 
 // Handles events as they come and ticks every 10 ms, sleeping in between.
