@@ -74,6 +74,11 @@ void GoWindowed(Display& display) {
   display.presenter.redrawAll = true;
 }
 
+// The mode the window opens in: full screen wherever that is honoured.
+void ChooseFirstMode(Display& display) {
+  GoFullScreen(display);
+}
+
 void HandleWindowEvent(Display& display, const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_MAXIMIZED:
@@ -99,11 +104,6 @@ std::string WindowTitle(std::string_view programName) {
   const size_t dot = programName.rfind('.');
   if (dot != std::string_view::npos && dot > 0) programName.remove_suffix(programName.size() - dot);
   return std::string(programName);
-}
-
-// The mode the window opens in: full screen wherever that is honoured.
-void ChooseFirstMode(Display& display) {
-  GoFullScreen(display);
 }
 
 bool OpenDisplay(Display& display) {
@@ -159,7 +159,7 @@ void HandleDisplayEvent(Display& display, const SDL_Event& event) {
       display.presenter.redrawAll = true;
       break;
     case SDL_RENDER_DEVICE_RESET:
-      RemakePresenterTexture(display.presenter);
+      if (display.renderer) RemakePresenterTexture(display.presenter);
       break;
     default:
       break;

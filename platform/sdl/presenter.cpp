@@ -73,6 +73,7 @@ void ClosePresenter(Presenter& presenter) {
   presenter.renderer = nullptr;
   presenter.window = nullptr;
   presenter.framebuffer = nullptr;
+  presenter.framebufferLost = false;
 }
 
 bool PresentFrame(Presenter& presenter, PlatformCore& core) {
