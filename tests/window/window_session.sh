@@ -13,6 +13,8 @@ DECODER=""
 # A test sets WINDOW_MANAGER=none before start_session for a bare X server,
 # as in a kiosk or under xinit, where nothing honours a full-screen request.
 WINDOW_MANAGER=${WINDOW_MANAGER:-openbox}
+# The virtual screen's size; the benchmark measures full screen at others.
+SCREEN_SIZE=${SCREEN_SIZE:-640x480}
 
 # In a sanitizer build, SDL unloads the X11 and D-Bus libraries at its end,
 # and their leaks can then be told from nobody else's; leaks of the game's
@@ -97,7 +99,7 @@ our_display_answers() {
 # it started and fails.
 start_display_and_window_manager() {
   : >"$SESSION_DIR/display"
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$SESSION_DIR/display" \
+  Xvfb -displayfd 3 -screen 0 "${SCREEN_SIZE}x24" -nolisten tcp -noreset 3>"$SESSION_DIR/display" \
     >"$SESSION_DIR/xvfb.log" 2>&1 &
   XVFB_PID=$!
   if poll_until 20 display_ready; then
