@@ -20,7 +20,9 @@
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-constexpr auto kFramePeriod = std::chrono::milliseconds(10);
+// The main thread sleeps until an event, a wake-up from the game's thread or
+// this long: a signal or a beep's end is seen within it.
+constexpr int kLongestWaitMs = 100;
 constexpr int kSignalExitBase = 128;
 constexpr int kNoDisplayStatus = 1;
 
@@ -32,6 +34,7 @@ struct Requests {
   bool openDone = false;
   std::atomic<int> beeps{0};
   std::atomic<bool> programEnded{false};
+  Uint32 wakeEvent = 0;  // an event type of our own that only wakes the main thread
 };
 
 Requests requests;
@@ -47,13 +50,29 @@ struct MainLoop {
 
 // --- The backend, called on the game's thread ---------------------------------
 
+// SDL_PushEvent may be called from any thread; it ends the main thread's wait.
+void WakeMainThread() {
+  SDL_Event event{};
+  event.type = requests.wakeEvent;
+  SDL_PushEvent(&event);
+}
+
 void OpenOnMainThread() {
   std::unique_lock guard(requests.lock);
   requests.openWanted = true;
+  WakeMainThread();
   requests.opened.wait(guard, [] { return requests.openDone; });
 }
 
+// The game pauses after drawing: the main thread is woken to show the
+// drawing at once, and only then, so an unchanging screen wakes nobody.
 void Pause(int32_t ms) {
+  bool drawn = false;
+  {
+    std::lock_guard guard(Core().lock);
+    drawn = !Core().screen.changed.Empty();
+  }
+  if (drawn) WakeMainThread();
   if (ms > 0) std::this_thread::sleep_until(SteadyClock::now() + std::chrono::milliseconds(ms));
 }
 
@@ -63,6 +82,7 @@ double ClockSeconds() {
 
 void Beep() {
   requests.beeps.fetch_add(1);
+  WakeMainThread();
 }
 
 // --- The main thread ---------------------------------------------------------
@@ -148,20 +168,13 @@ void Tick(MainLoop& loop) {
   if (loop.display.window) PresentDisplayFrame(loop.display, Core());
 }
 
-// Handles events as they come and ticks every 10 ms, sleeping in between.
+// Ticks after every wake-up: events, the game's thread's wake-ups, or the
+// longest wait; sleeps in between.
 void RunLoop(MainLoop& loop) {
-  auto nextTick = SteadyClock::now();
   while (!requests.programEnded && caughtSignal == 0) {
-    const auto now = SteadyClock::now();
-    if (now >= nextTick) {
-      Tick(loop);
-      nextTick += kFramePeriod;
-      if (nextTick < now) nextTick = now + kFramePeriod;  // no burst after a stall
-      continue;
-    }
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextTick - now);
+    Tick(loop);
     SDL_Event event;
-    if (!SDL_WaitEventTimeout(&event, static_cast<int>(wait.count()))) continue;
+    if (!SDL_WaitEventTimeout(&event, kLongestWaitMs)) continue;
     HandleEvent(loop, event);
     while (SDL_PollEvent(&event)) HandleEvent(loop, event);
   }
@@ -179,6 +192,7 @@ int RunWithSdlBackend(int (*program)()) {
     return kNoDisplayStatus;
   }
   static MainLoop loop;
+  requests.wakeEvent = SDL_RegisterEvents(1);
   OpenBeeper(loop.beeper);
   UseBackend(Backend{
       .open = OpenOnMainThread, .pause = Pause, .clockSeconds = ClockSeconds, .beep = Beep});
@@ -186,6 +200,7 @@ int RunWithSdlBackend(int (*program)()) {
   std::thread game([program, &status] {
     status = program();
     requests.programEnded = true;
+    WakeMainThread();
   });
   RunLoop(loop);
   if (caughtSignal != 0) {
