@@ -176,7 +176,11 @@ void RunLoop(MainLoop& loop) {
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, kLongestWaitMs)) continue;
     HandleEvent(loop, event);
-    while (SDL_PollEvent(&event)) HandleEvent(loop, event);
+    // The wait has read in what the display had; taking the rest without
+    // asking the display again saves a round of system calls per wake-up.
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+      HandleEvent(loop, event);
+    }
   }
 }
 
