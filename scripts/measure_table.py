@@ -15,7 +15,8 @@ import math
 import sys
 
 TICK_PAUSE_NS = 90e6
-FRAMES_PER_SECOND = 100  # the presenter wakes every 10 ms
+FRAMES_PER_SECOND = 100  # the naive presenter presents every 10 ms
+LOOKS_PER_SECOND = 10  # ours looks when woken: at least every 100 ms
 TICKS_PER_SECOND = 1e9 / TICK_PAUSE_NS  # frames that change in play
 TICK_SHARE_TARGET = 0.1  # % of the pause
 UNCHANGED_FRAME_TARGET_NS = 1000
@@ -104,8 +105,8 @@ def presenter_rows(bench):
         return f"{time_text(ns)} = {100 * ns / naive:.3g} % of naive"
 
     naive_core = 100 * naive * FRAMES_PER_SECOND / 1e9
-    play_core = 100 * (all_rows * TICKS_PER_SECOND + unchanged * FRAMES_PER_SECOND) / 1e9
-    idle_core = 100 * unchanged * FRAMES_PER_SECOND / 1e9
+    play_core = 100 * (all_rows * TICKS_PER_SECOND + unchanged * LOOKS_PER_SECOND) / 1e9
+    idle_core = 100 * unchanged * LOOKS_PER_SECOND / 1e9
     return [
         ("naive frame: whole surface, 4x (baseline)", time_text(naive), "", ""),
         ("frame, nothing changed", against_naive(unchanged),
