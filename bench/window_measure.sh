@@ -201,14 +201,14 @@ command -v perf >/dev/null && add_present_probes && probed=yes &&
   trap 'remove_present_probes; stop_session' EXIT
 [ $probed = yes ] && echo "title_presents_per_second $(presents_per_second $TICK_SECONDS)"
 start_stage_1
+# The frames are counted while the hoist is driven, over the same seconds.
+[ $probed = yes ] && presents_per_second $CPU_SECONDS >"$SESSION_DIR/play_presents" &
+counter=$!
 echo "play_cpu_percent $(cpu_percent drive_to_and_fro)"
+wait $counter
+[ $probed = yes ] && echo "play_presents_per_second $(cat "$SESSION_DIR/play_presents")"
 if [ "$WHAT" = all ]; then
   command -v perf >/dev/null && measure_ticks ||
     printf 'tick_period_ms nan\ntick_sleep_ms nan\ntick_work_ms nan\n'
-fi
-if [ $probed = yes ]; then
-  key_down Left
-  echo "play_presents_per_second $(presents_per_second $TICK_SECONDS)"
-  key_up Left
 fi
 echo "peak_rss_kib $(awk '/^VmHWM:/ {print $2}' /proc/"$QUENK_PID"/status)"
