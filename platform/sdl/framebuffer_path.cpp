@@ -67,8 +67,11 @@ bool TakeFramebuffer(Presenter& presenter) {
   int height = 0;
   SDL_GetWindowSizeInPixels(presenter.window, &width, &height);
   if (framebuffer->w != width || framebuffer->h != height) return false;
-  if (framebuffer == presenter.framebuffer) return true;
+  // A new framebuffer may take the old one's address; only ours carries
+  // the mark.
+  if (framebuffer == presenter.framebuffer && framebuffer->userdata == &presenter) return true;
   presenter.framebuffer = framebuffer;
+  framebuffer->userdata = &presenter;
   for (int index = 0; index < 256; ++index) {
     const Rgb rgb = PaletteColour(index);
     presenter.colours[index] = SDL_MapRGB(framebuffer->format, rgb.red, rgb.green, rgb.blue);

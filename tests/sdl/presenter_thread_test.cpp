@@ -18,18 +18,24 @@ namespace {
 
 constexpr char kFullBlock = '\xdb';  // every pixel of the cell in the foreground
 constexpr int kColours[] = {2, 4};
-constexpr int kLeastScreens = 500;
-constexpr int kLeastFrames = 50;
+constexpr int kScreens = 2000;
+constexpr int kScreensPerFrame = 20;  // at least 100 frames, then
 
-// Whether every pixel of the window shows the same one of the two colours.
+// Whether every pixel of the window shows the same one of the two colours
+// (compared as raw pixels: this runs on every frame, under ThreadSanitizer
+// too).
 bool ShowsOneWholeScreen(const PresentedWindow& shown) {
   const Rgb first = shown.Pixel(0, 0);
   if (!SameRgb(first, PaletteColour(kColours[0])) && !SameRgb(first, PaletteColour(kColours[1]))) {
     return false;
   }
+  const SDL_Surface* framebuffer = SDL_GetWindowSurface(shown.window());
+  const auto* pixels = static_cast<const uint8_t*>(framebuffer->pixels);
+  const uint32_t firstPixel = *reinterpret_cast<const uint32_t*>(pixels);
   for (int y = 0; y < kSurfaceHeight; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(pixels + y * framebuffer->pitch);
     for (int x = 0; x < kSurfaceWidth; ++x) {
-      if (!SameRgb(shown.Pixel(x, y), first)) return false;
+      if (row[x] != firstPixel) return false;
     }
   }
   return true;
@@ -39,7 +45,7 @@ class PresenterThreadTest : public ::testing::TestWithParam<PresentPath> {};
 
 // The game fills the whole screen with full blocks, in one colour, then the
 // other, one PutText each, while the presenter shows frames as fast as it
-// can; both go on until each has done enough to overlap many times.
+// can, so that the two overlap many times.
 TEST_P(PresenterThreadTest, FramesShowOnlyWholeScreenOperations) {
   const DummyVideo video;
   ASSERT_TRUE(video.Up()) << SDL_GetError();
@@ -53,10 +59,15 @@ TEST_P(PresenterThreadTest, FramesShowOnlyWholeScreenOperations) {
   std::atomic<bool> gameDone{false};
   std::thread game([&] {
     const std::string screen(kRows * kColumns, kFullBlock);
-    for (int i = 0; i < kLeastScreens || framesShown < kLeastFrames; ++i) {
+    for (int i = 1; i <= kScreens; ++i) {
       SetColour(kColours[i % 2], 0);
       MoveCursor(1, 1);
       PutText(screen);
+      // A mutex is not fair: a game that always takes it back at once
+      // could starve the presenter, so now and then it waits for a frame.
+      if (i % kScreensPerFrame != 0) continue;
+      const int shown = framesShown;
+      while (framesShown == shown) std::this_thread::yield();
     }
     gameDone = true;
   });
