@@ -90,9 +90,10 @@ cpu_percent() {
     'BEGIN {printf "%.2f", 100 * c / w}'
 }
 
-# Holds right, then left, by turns, for CPU_SECONDS in all.
+# drive_to_and_fro [SECONDS]: holds right, then left, by turns, for SECONDS
+# (CPU_SECONDS unless given) in all.
 drive_to_and_fro() {
-  local key=Right deadline=$((SECONDS + CPU_SECONDS))
+  local key=Right deadline=$((SECONDS + ${1:-$CPU_SECONDS}))
   while [ $SECONDS -lt $deadline ]; do
     key_down $key
     sleep $HOLD_SECONDS
@@ -201,12 +202,16 @@ command -v perf >/dev/null && add_present_probes && probed=yes &&
   trap 'remove_present_probes; stop_session' EXIT
 [ $probed = yes ] && echo "title_presents_per_second $(presents_per_second $TICK_SECONDS)"
 start_stage_1
-# The frames are counted while the hoist is driven, over the same seconds.
-[ $probed = yes ] && presents_per_second $CPU_SECONDS >"$SESSION_DIR/play_presents" &
-counter=$!
 echo "play_cpu_percent $(cpu_percent drive_to_and_fro)"
-wait $counter
-[ $probed = yes ] && echo "play_presents_per_second $(cat "$SESSION_DIR/play_presents")"
+# The frames are counted apart from the CPU (perf's probes cost a little),
+# while the hoist is driven again.
+if [ $probed = yes ]; then
+  presents_per_second $TICK_SECONDS >"$SESSION_DIR/play_presents" &
+  counter=$!
+  drive_to_and_fro $TICK_SECONDS
+  wait $counter
+  echo "play_presents_per_second $(cat "$SESSION_DIR/play_presents")"
+fi
 if [ "$WHAT" = all ]; then
   command -v perf >/dev/null && measure_ticks ||
     printf 'tick_period_ms nan\ntick_sleep_ms nan\ntick_work_ms nan\n'
