@@ -58,7 +58,9 @@ void BM_PresentChangedRows(benchmark::State& state) {
   for (auto _ : state) {
     {
       std::lock_guard guard(Core().lock);
-      Core().screen.changed = RowBand{top, top + rows - 1};
+      for (int row = top / kCellPixels; row <= (top + rows - 1) / kCellPixels; ++row) {
+        Core().screen.changed.rows[row] = CellRun{0, kColumns - 1};
+      }
     }
     benchmark::DoNotOptimize(PresentFrame(*offscreen.presenter, Core()));
   }

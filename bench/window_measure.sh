@@ -1,15 +1,19 @@
-# Measures the real binary in a virtual X display and prints one "name value"
-# line per measure, for scripts/measure:
+# Measures the real binary in a virtual X display (SCREEN_SIZE, as for the
+# window tests; QUENK_PRESENTER picks the presenter path) and prints one
+# "name value" line per measure, for scripts/measure:
 #   first_title_ms    start of the program to the first grab showing the title
 #   idle_cpu_percent  CPU of the whole process on the title screen, % of a core
 #   play_cpu_percent  the same during stage 1, the hoist driven left and right
 #   title_presents_per_second / play_presents_per_second
-#                     frames the program presents (SDL_RenderPresent calls)
+#                     frames the program presents (calls of SDL_RenderPresent,
+#                     SDL_UpdateWindowSurface and SDL_UpdateWindowSurfaceRects)
 #   tick_period_ms    mean time from one tick's pause to the next, in play
 #   tick_sleep_ms     mean length of those pauses (asked for: 90 ms)
 #   tick_work_ms      mean time between a pause's end and the next one's start
 #   peak_rss_kib      peak resident memory (VmHWM) after play
-#   bash window_measure.sh /path/to/quenk
+#   bash window_measure.sh /path/to/quenk [all|cpu] [full|window]
+# "cpu" measures only the CPU and the frames; "window" measures in the
+# 320 x 240 window (Alt+Enter) instead of full screen.
 set -u
 source "$(dirname "$0")/../tests/window/window_session.sh"
 source "$(dirname "$0")/../tests/window/window_play.sh"
@@ -86,9 +90,10 @@ cpu_percent() {
     'BEGIN {printf "%.2f", 100 * c / w}'
 }
 
-# Holds right, then left, by turns, for CPU_SECONDS in all.
+# drive_to_and_fro [SECONDS]: holds right, then left, by turns, for SECONDS
+# (CPU_SECONDS unless given) in all.
 drive_to_and_fro() {
-  local key=Right deadline=$((SECONDS + CPU_SECONDS))
+  local key=Right deadline=$((SECONDS + ${1:-$CPU_SECONDS}))
   while [ $SECONDS -lt $deadline ]; do
     key_down $key
     sleep $HOLD_SECONDS
@@ -146,44 +151,69 @@ measure_ticks() {
 
 # --- Frames presented ----------------------------------------------------------------
 
-PRESENT_EVENT=quenk:present
+# A frame reaches the window through the renderer or, on the framebuffer
+# path, through one of the two window-surface updates; the program calls
+# each directly (SDL's calls among its own functions do not pass the probe).
+PRESENT_EVENTS="quenk:present=SDL_RenderPresent quenk:update=SDL_UpdateWindowSurface
+  quenk:update_rects=SDL_UpdateWindowSurfaceRects"
 
-remove_present_probe() {
-  perf probe -q -d "$PRESENT_EVENT" >/dev/null 2>&1
+remove_present_probes() {
+  local event
+  for event in $PRESENT_EVENTS; do perf probe -q -d "${event%=*}" >/dev/null 2>&1; done
 }
 
-# A uprobe on SDL_RenderPresent in the SDL library the program uses (one
-# left behind by a run that was killed goes first).
-add_present_probe() {
-  local library
+# Uprobes on those functions in the SDL library the program uses (any left
+# behind by a run that was killed go first).
+add_present_probes() {
+  local library event
   library=$(ldd "$QUENK_BINARY" | awk '/libSDL2/ {print $3}')
-  remove_present_probe
-  [ -n "$library" ] && perf probe -q -x "$library" -a "$PRESENT_EVENT=SDL_RenderPresent" 2>/dev/null
+  remove_present_probes
+  [ -n "$library" ] || return 1
+  for event in $PRESENT_EVENTS; do perf probe -q -x "$library" -a "$event" 2>/dev/null || return 1; done
 }
 
-# presents_per_second SECONDS: the program's SDL_RenderPresent calls.
+# presents_per_second SECONDS: the program's frames a second.
 presents_per_second() {
-  local count
-  count=$(perf stat -x, -e "$PRESENT_EVENT" -p "$QUENK_PID" -- sleep "$1" 2>&1 >/dev/null |
-    awk -F, '/present/ {print $1}')
+  local count events=()
+  for event in $PRESENT_EVENTS; do events+=(-e "${event%=*}"); done
+  count=$(perf stat -x, "${events[@]}" -p "$QUENK_PID" -- sleep "$1" 2>&1 >/dev/null |
+    awk -F, '/quenk:/ {sum += $1; seen = 1} END {if (seen) print sum}')
   [ -n "$count" ] && awk -v c="$count" -v s="$1" 'BEGIN {printf "%.1f", c / s}' || echo nan
 }
 
+title_shown_in_window() {
+  [ "$(window_size)" = 320x240 ] && title_shown
+}
+
+WHAT=${2:-all}
+MODE=${3:-full}
+[ "$WHAT" = all ] || before_start() { :; }
 start_session "$1"
 poll_until 20 title_shown || fail "the title screen did not show"
-echo "first_title_ms $(first_title_ms || echo nan)"
+[ "$WHAT" = all ] && echo "first_title_ms $(first_title_ms || echo nan)"
+if [ "$MODE" = window ]; then
+  press alt+Return
+  poll_until 10 title_shown_in_window || fail "Alt+Enter did not show the title in a window"
+fi
 sleep 1  # let the start's work settle
 echo "idle_cpu_percent $(cpu_percent sleep $CPU_SECONDS)"
 probed=no
-command -v perf >/dev/null && add_present_probe && probed=yes && trap 'remove_present_probe; stop_session' EXIT
+command -v perf >/dev/null && add_present_probes && probed=yes &&
+  trap 'remove_present_probes; stop_session' EXIT
 [ $probed = yes ] && echo "title_presents_per_second $(presents_per_second $TICK_SECONDS)"
 start_stage_1
 echo "play_cpu_percent $(cpu_percent drive_to_and_fro)"
-command -v perf >/dev/null && measure_ticks ||
-  printf 'tick_period_ms nan\ntick_sleep_ms nan\ntick_work_ms nan\n'
+# The frames are counted apart from the CPU (perf's probes cost a little),
+# while the hoist is driven again.
 if [ $probed = yes ]; then
-  key_down Left
-  echo "play_presents_per_second $(presents_per_second $TICK_SECONDS)"
-  key_up Left
+  presents_per_second $TICK_SECONDS >"$SESSION_DIR/play_presents" &
+  counter=$!
+  drive_to_and_fro $TICK_SECONDS
+  wait $counter
+  echo "play_presents_per_second $(cat "$SESSION_DIR/play_presents")"
+fi
+if [ "$WHAT" = all ]; then
+  command -v perf >/dev/null && measure_ticks ||
+    printf 'tick_period_ms nan\ntick_sleep_ms nan\ntick_work_ms nan\n'
 fi
 echo "peak_rss_kib $(awk '/^VmHWM:/ {print $2}' /proc/"$QUENK_PID"/status)"

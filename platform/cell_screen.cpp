@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/glyphs.h"
 
@@ -16,9 +17,11 @@ constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kBlank = 32;
 
-void MarkChanged(CellScreen& screen, int top, int bottom) {
-  screen.changed.top = std::min(screen.changed.top, top);
-  screen.changed.bottom = std::max(screen.changed.bottom, bottom);
+// row and column from 1, as the print position counts them.
+void MarkChanged(CellScreen& screen, int row, int column) {
+  CellRun& run = screen.changed.rows[row - 1];
+  run.first = std::min(run.first, column - 1);
+  run.last = std::max(run.last, column - 1);
 }
 
 void PaintCell(CellScreen& screen, int row, int column) {
@@ -32,7 +35,7 @@ void PaintCell(CellScreen& screen, int row, int column) {
       pixel[x] = (bits & (0x80 >> x)) ? cell.foreground : cell.background;
     }
   }
-  MarkChanged(screen, top, top + kCellPixels - 1);
+  MarkChanged(screen, row, column);
 }
 
 // Rows 2-30 move up one row; row 30 becomes blanks in the current colours.
@@ -44,7 +47,7 @@ void Scroll(CellScreen& screen) {
   for (int y = kSurfaceHeight - kCellPixels; y < kSurfaceHeight; ++y) {
     std::memset(screen.surface[y], screen.background, kSurfaceWidth);
   }
-  MarkChanged(screen, 0, kSurfaceHeight - 1);
+  screen.changed = AllCells();
 }
 
 // Writes a glyph at the print position and steps on, wrapping without
@@ -54,8 +57,15 @@ bool PutGlyph(CellScreen& screen, uint8_t glyph) {
     Scroll(screen);
     screen.row = kRows;
   }
-  screen.cells[screen.row - 1][screen.column - 1] = {glyph, screen.foreground, screen.background};
-  PaintCell(screen, screen.row, screen.column);
+  Cell& cell = screen.cells[screen.row - 1][screen.column - 1];
+  const Cell written{glyph, screen.foreground, screen.background};
+  // The surface always shows the cells, so a cell written as it was is
+  // neither painted nor shown again.
+  if (cell.glyph != written.glyph || cell.foreground != written.foreground ||
+      cell.background != written.background) {
+    cell = written;
+    PaintCell(screen, screen.row, screen.column);
+  }
   const bool lastCell = screen.row == kRows && screen.column == kColumns;
   if (++screen.column > kColumns) {
     screen.column = 1;
@@ -112,7 +122,7 @@ void ResetCellScreen(CellScreen& screen) {
   screen.column = 1;
   screen.scrollPending = false;
   screen.beeps = 0;
-  MarkChanged(screen, 0, kSurfaceHeight - 1);
+  screen.changed = AllCells();
 }
 
 void SetScreenColours(CellScreen& screen, int foreground, int background) {
@@ -148,8 +158,28 @@ void OutputText(CellScreen& screen, std::string_view text) {
   }
 }
 
-RowBand TakeChangedRows(CellScreen& screen) {
-  const RowBand band = screen.changed;
-  screen.changed = RowBand{};
+bool ChangedCells::Empty() const {
+  return std::all_of(std::begin(rows), std::end(rows), [](CellRun run) { return run.Empty(); });
+}
+
+RowBand ChangedCells::PixelRows() const {
+  RowBand band;
+  for (int row = 0; row < kRows; ++row) {
+    if (rows[row].Empty()) continue;
+    band.top = std::min(band.top, row * kCellPixels);
+    band.bottom = row * kCellPixels + kCellPixels - 1;
+  }
   return band;
+}
+
+ChangedCells AllCells() {
+  ChangedCells all;
+  for (CellRun& run : all.rows) run = CellRun{0, kColumns - 1};
+  return all;
+}
+
+ChangedCells TakeChangedCells(CellScreen& screen) {
+  const ChangedCells changed = screen.changed;
+  screen.changed = ChangedCells{};
+  return changed;
 }

@@ -25,6 +25,25 @@ struct RowBand {
   bool Empty() const { return top > bottom; }
 };
 
+// A run of cells on one row, columns first to last inclusive, counted from
+// 0; empty when first > last.
+struct CellRun {
+  int first = kColumns;
+  int last = -1;
+  bool Empty() const { return first > last; }
+};
+
+// The cells painted since the presenter last looked: one run on each row,
+// from the first painted cell to the last.
+struct ChangedCells {
+  CellRun rows[kRows];
+  bool Empty() const;
+  RowBand PixelRows() const;  // the band of pixel rows holding every run
+};
+
+// Every cell of the screen.
+ChangedCells AllCells();
+
 struct CellScreen {
   Cell cells[kRows][kColumns];                     // [row - 1][column - 1]
   uint8_t surface[kSurfaceHeight][kSurfaceWidth];  // palette indexes
@@ -33,8 +52,8 @@ struct CellScreen {
   uint8_t foreground;
   uint8_t background;
   bool scrollPending;
-  RowBand changed;  // pixel rows painted since the presenter last looked
-  int beeps;        // beeps output and not yet sounded
+  ChangedCells changed;  // cells painted since the presenter last looked
+  int beeps;             // beeps output and not yet sounded
 };
 
 // All cells blank in 15 on 0, the surface in colour 0, position (1, 1).
@@ -47,5 +66,5 @@ void MoveScreenCursor(CellScreen& screen, int row, int column);
 // One output: the bytes of a text, or a line end when `text` is "\n".
 void OutputText(CellScreen& screen, std::string_view text);
 
-// The band of pixel rows changed since the last call, which empties it.
-RowBand TakeChangedRows(CellScreen& screen);
+// The cells changed since the last call, which empties the record.
+ChangedCells TakeChangedCells(CellScreen& screen);

@@ -5,20 +5,24 @@
 
 BENCH_JSON is Google Benchmark's JSON output (medians of repetitions; CPU
 time, since other work on the machine stretches wall time); WINDOW_TXT holds
-the "name value" lines of bench/window_measure.sh, WEB_TXT those of
-bench/web_measure.mjs.
+the "name value" lines of bench/window_measure.sh: unprefixed for the
+framebuffer path at full screen (every measure), prefixed full_renderer_,
+window_framebuffer_ and window_renderer_ for the others (CPU, frames and
+memory); WEB_TXT those of bench/web_measure.mjs.
 """
 import json
 import math
 import sys
 
 TICK_PAUSE_NS = 90e6
-FRAMES_PER_SECOND = 100  # the presenter wakes every 10 ms
+FRAMES_PER_SECOND = 100  # the naive presenter presents every 10 ms
+LOOKS_PER_SECOND = 10  # ours looks when woken: at least every 100 ms
 TICKS_PER_SECOND = 1e9 / TICK_PAUSE_NS  # frames that change in play
 TICK_SHARE_TARGET = 0.1  # % of the pause
 UNCHANGED_FRAME_TARGET_NS = 1000
 IDLE_CPU_TARGET = 1.0
-PLAY_CPU_TARGET = 3.0
+PLAY_CPU_TARGET = 3.0  # in the 320 x 240 window
+FULL_SCREEN_PLAY_CPU_TARGET = 0.5  # full screen, on the framebuffer path
 TICK_PERIOD_SLACK_MS = 1.0
 WEB_GZIP_TARGET_KB = 200
 WEB_TITLE_TARGET_MS = 300
@@ -103,8 +107,8 @@ def presenter_rows(bench):
         return f"{time_text(ns)} = {100 * ns / naive:.3g} % of naive"
 
     naive_core = 100 * naive * FRAMES_PER_SECOND / 1e9
-    play_core = 100 * (all_rows * TICKS_PER_SECOND + unchanged * FRAMES_PER_SECOND) / 1e9
-    idle_core = 100 * unchanged * FRAMES_PER_SECOND / 1e9
+    play_core = 100 * (all_rows * TICKS_PER_SECOND + unchanged * LOOKS_PER_SECOND) / 1e9
+    idle_core = 100 * unchanged * LOOKS_PER_SECOND / 1e9
     return [
         ("naive frame: whole surface, 4x (baseline)", time_text(naive), "", ""),
         ("frame, nothing changed", against_naive(unchanged),
@@ -123,36 +127,73 @@ def presenter_rows(bench):
     ]
 
 
+def tick_frame_rows(bench):
+    rows = []
+    for scale in (1, 3):
+        renderer = bench.get(f"BM_PresentTickFrame/framebuffer:0/scale:{scale}")
+        framebuffer = bench.get(f"BM_PresentTickFrame/framebuffer:1/scale:{scale}")
+        if None in (renderer, framebuffer):
+            rows.append((f"frame of a tick's cells, {scale}x", "missing", "", "not measured"))
+            continue
+        rows.append((f"frame of a tick's cells, {scale}x: framebuffer against renderer",
+                     f"{time_text(framebuffer)} = {100 * framebuffer / renderer:.3g} % of "
+                     f"{time_text(renderer)}", "", ""))
+    return rows
+
+
 def hiscore_rows(bench):
     ns = bench.get("BM_LoadGigabyteFile")
     value = time_text(ns) if ns is not None else "missing"
     return [("hi-score load of a 1 GiB file", value, "", "")]
 
 
+# The real binary's configurations: name prefix, label, play CPU target.
+CONFIGURATIONS = [
+    ("", "full screen 3x, framebuffer", FULL_SCREEN_PLAY_CPU_TARGET),
+    ("full_renderer_", "full screen 3x, renderer", None),
+    ("window_framebuffer_", "window 1x, framebuffer", PLAY_CPU_TARGET),
+    ("window_renderer_", "window 1x, renderer", PLAY_CPU_TARGET),
+]
+
+
+def configuration_rows(window, prefix, label, play_target):
+    idle = window.get(prefix + "idle_cpu_percent", math.nan)
+    play = window.get(prefix + "play_cpu_percent", math.nan)
+    title_frames = window.get(prefix + "title_presents_per_second", math.nan)
+    play_frames = window.get(prefix + "play_presents_per_second", math.nan)
+    peak = window.get(prefix + "peak_rss_kib", math.nan)
+    period = window.get("tick_period_ms", 1000 / TICKS_PER_SECOND)
+    if play_target is None:
+        play_row = (f"real binary, {label}: CPU in play, hoist driven", f"{play:.2f} % of a core",
+                    "", "")
+    else:
+        play_row = (f"real binary, {label}: CPU in play, hoist driven", f"{play:.2f} % of a core",
+                    f"< {play_target:g} %", verdict(play, play < play_target))
+    return [
+        (f"real binary, {label}: CPU on the title screen", f"{idle:.2f} % of a core",
+         f"< {IDLE_CPU_TARGET:g} %", verdict(idle, idle < IDLE_CPU_TARGET)),
+        play_row,
+        (f"real binary, {label}: frames a second, title", f"{title_frames:.1f}", "0",
+         verdict(title_frames, title_frames == 0)),
+        (f"real binary, {label}: frames a second, play", f"{play_frames:.1f}",
+         "one a tick (± 5 %)", verdict(play_frames, play_frames <= 1.05 * 1000 / period)),
+        (f"real binary, {label}: peak resident memory", f"{peak / 1024:.1f} MiB", "", ""),
+    ]
+
+
 def window_rows(window):
-    idle = window.get("idle_cpu_percent", math.nan)
-    play = window.get("play_cpu_percent", math.nan)
     period = window.get("tick_period_ms", math.nan)
     work = window.get("tick_work_ms", math.nan)
     sleep = window.get("tick_sleep_ms", math.nan)
-    peak = window.get("peak_rss_kib", math.nan)
     first = window.get("first_title_ms", math.nan)
-    title_frames = window.get("title_presents_per_second", math.nan)
-    play_frames = window.get("play_presents_per_second", math.nan)
     allowed = 90 + work + TICK_PERIOD_SLACK_MS
-    return [
-        ("real binary: CPU on the title screen", f"{idle:.2f} % of a core",
-         f"< {IDLE_CPU_TARGET:g} %", verdict(idle, idle < IDLE_CPU_TARGET)),
-        ("real binary: CPU in play, hoist driven", f"{play:.2f} % of a core",
-         f"< {PLAY_CPU_TARGET:g} %", verdict(play, play < PLAY_CPU_TARGET)),
-        ("real binary: frames presented a second, title", f"{title_frames:.1f}", "0",
-         verdict(title_frames, title_frames == 0)),
-        ("real binary: frames presented a second, play", f"{play_frames:.1f}",
-         "one a tick (± 5 %)", verdict(play_frames, play_frames <= 1.05 * 1000 / period)),
+    rows = []
+    for prefix, label, play_target in CONFIGURATIONS:
+        rows += configuration_rows(window, prefix, label, play_target)
+    return rows + [
         ("real binary: tick period in play",
          f"{period:.3f} ms (pause {sleep:.3f} + work {work:.3f})",
          f"≤ 90 ms + work + {TICK_PERIOD_SLACK_MS:g} ms", verdict(period, period <= allowed)),
-        ("real binary: peak resident memory", f"{peak / 1024:.1f} MiB", "", ""),
         ("real binary: start to title screen shown", f"{first:.0f} ms", "", ""),
     ]
 
@@ -205,7 +246,7 @@ def main():
     bench = benchmark_medians(results["benchmarks"])
     window = window_values(sys.argv[2])
     web = window_values(sys.argv[3])
-    rows = machine_rows(results["context"]) + tick_rows(bench) + presenter_rows(bench) + hiscore_rows(bench) + window_rows(window) + web_rows(web, window)
+    rows = machine_rows(results["context"]) + tick_rows(bench) + presenter_rows(bench) + tick_frame_rows(bench) + hiscore_rows(bench) + window_rows(window) + web_rows(web, window)
     print_table(rows)
     return 0 if all(row[3] != "NO" for row in rows) else 1
 

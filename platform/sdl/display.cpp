@@ -1,16 +1,22 @@
 #include "platform/sdl/display.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
+
+#include "platform/sdl/full_screen_support.h"
 
 namespace {
 
-constexpr Uint32 kWindowFlags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
+// Hidden until its mode is chosen, which needs the window to ask about.
+constexpr Uint32 kWindowFlags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
 
-SDL_Window* CreateWindow(Uint32 modeFlag) {
+SDL_Window* CreateWindow() {
   const std::string title = WindowTitle(program_invocation_short_name);
   return SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                          kSurfaceWidth, kSurfaceHeight, kWindowFlags | modeFlag);
+                          kSurfaceWidth, kSurfaceHeight, kWindowFlags);
 }
 
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
@@ -18,11 +24,42 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
   return renderer ? renderer : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
+// QUENK_PRESENTER=renderer or =framebuffer makes the tests take one path;
+// unset, the framebuffer is used wherever there is one.
+constexpr char kPathVariable[] = "QUENK_PRESENTER";
+constexpr int kNothingShownStatus = 1;  // as when no window opens
+
+bool PathAllowed(std::string_view path) {
+  const char* wanted = std::getenv(kPathVariable);
+  return !wanted || *wanted == '\0' || path == wanted;
+}
+
+bool OpenRendererPath(Display& display) {
+  if (!PathAllowed("renderer")) {
+    SDL_SetError("%s asks for another path than the renderer", kPathVariable);
+    return false;
+  }
+  display.renderer = CreateRenderer(display.window);
+  return display.renderer && OpenPresenter(display.presenter, display.renderer);
+}
+
+// The window's own framebuffer where the driver offers one, else the
+// renderer.
+bool OpenPresenterPath(Display& display) {
+  if (PathAllowed("framebuffer") && OpenFramebufferPresenter(display.presenter, display.window)) {
+    return true;
+  }
+  return OpenRendererPath(display);
+}
+
 bool IsFullScreen(const Display& display) {
   return (SDL_GetWindowFlags(display.window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
+// Where full screen would not be honoured the window stays as it is, so
+// that SDL's idea of its size stays the size it has.
 void GoFullScreen(Display& display) {
+  if (!FullScreenHonoured(display.window)) return;
   // A maximised window would maximise again, and so go full screen again,
   // as soon as it left full screen.
   SDL_RestoreWindow(display.window);
@@ -35,6 +72,12 @@ void GoWindowed(Display& display) {
   SDL_SetWindowSize(display.window, kSurfaceWidth, kSurfaceHeight);
   SDL_SetWindowPosition(display.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   display.presenter.redrawAll = true;
+}
+
+// The mode the window opens in: full screen wherever that is honoured,
+// unless the player asked for the window.
+void ChooseFirstMode(Display& display, bool windowed) {
+  if (!windowed) GoFullScreen(display);
 }
 
 void HandleWindowEvent(Display& display, const SDL_WindowEvent& event) {
@@ -66,14 +109,14 @@ std::string WindowTitle(std::string_view programName) {
 
 bool OpenDisplay(Display& display, bool windowed) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  if (!windowed) display.window = CreateWindow(SDL_WINDOW_FULLSCREEN_DESKTOP);
-  if (!display.window) display.window = CreateWindow(0);
+  display.window = CreateWindow();
   if (!display.window) return false;
-  display.renderer = CreateRenderer(display.window);
-  if (!display.renderer || !OpenPresenter(display.presenter, display.renderer)) {
+  if (!OpenPresenterPath(display)) {
     CloseDisplay(display);
     return false;
   }
+  ChooseFirstMode(display, windowed);
+  SDL_ShowWindow(display.window);
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   return true;
@@ -85,6 +128,18 @@ void CloseDisplay(Display& display) {
   if (display.window) SDL_DestroyWindow(display.window);
   display.renderer = nullptr;
   display.window = nullptr;
+}
+
+void PresentDisplayFrame(Display& display, PlatformCore& core) {
+  PresentFrame(display.presenter, core);
+  if (!display.presenter.framebufferLost) return;
+  ClosePresenter(display.presenter);
+  if (OpenRendererPath(display)) return;
+  // Nothing can be shown: running on blind would never end. The game's
+  // thread may hold the core's lock, so nothing waits for it.
+  std::fprintf(stderr, "quenk: cannot show the window: %s\n", SDL_GetError());
+  CloseDisplay(display);
+  std::_Exit(kNothingShownStatus);
 }
 
 void ToggleFullScreen(Display& display) {
@@ -105,7 +160,7 @@ void HandleDisplayEvent(Display& display, const SDL_Event& event) {
       display.presenter.redrawAll = true;
       break;
     case SDL_RENDER_DEVICE_RESET:
-      RemakePresenterTexture(display.presenter);
+      if (display.renderer) RemakePresenterTexture(display.presenter);
       break;
     default:
       break;

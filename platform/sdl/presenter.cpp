@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/palette.h"
+#include "platform/sdl/present_paths.h"
 
 namespace {
 
@@ -12,41 +13,23 @@ uint32_t Argb(Rgb rgb) {
   return kOpaque | (uint32_t{rgb.red} << 16) | (uint32_t{rgb.green} << 8) | rgb.blue;
 }
 
-// The band of rows to show this frame, copied out under the core's lock so
-// the game waits only for a memcpy.
-RowBand CopyChangedRows(Presenter& presenter, PlatformCore& core) {
+// The changed cells' pixels, copied out under the core's lock so the game
+// waits only for a few memcpys and every frame shows whole screen
+// operations.
+ChangedCells CopyChanges(Presenter& presenter, PlatformCore& core) {
   std::lock_guard guard(core.lock);
-  RowBand band = TakeChangedRows(core.screen);
-  if (presenter.redrawAll) band = RowBand{0, kSurfaceHeight - 1};
-  if (!band.Empty()) {
-    std::memcpy(presenter.rows[band.top], core.screen.surface[band.top],
-                sizeof presenter.rows[0] * (band.bottom - band.top + 1));
+  ChangedCells changed = TakeChangedCells(core.screen);
+  if (presenter.redrawAll) changed = AllCells();
+  for (int row = 0; row < kRows; ++row) {
+    const CellRun run = changed.rows[row];
+    if (run.Empty()) continue;
+    const int left = run.first * kCellPixels;
+    const int width = (run.last - run.first + 1) * kCellPixels;
+    for (int y = row * kCellPixels; y < (row + 1) * kCellPixels; ++y) {
+      std::memcpy(&presenter.rows[y][left], &core.screen.surface[y][left], width);
+    }
   }
-  return band;
-}
-
-// Writes every pixel of the band into the locked part of the texture.
-bool Upload(Presenter& presenter, RowBand band) {
-  const SDL_Rect rect{0, band.top, kSurfaceWidth, band.bottom - band.top + 1};
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(presenter.texture, &rect, &pixels, &pitch) != 0) return false;
-  for (int y = band.top; y <= band.bottom; ++y) {
-    auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
-                                            static_cast<ptrdiff_t>(y - band.top) * pitch);
-    const uint8_t* in = presenter.rows[y];
-    for (int x = 0; x < kSurfaceWidth; ++x) out[x] = presenter.argb[in[x]];
-  }
-  SDL_UnlockTexture(presenter.texture);
-  return true;
-}
-
-void Show(Presenter& presenter) {
-  const Rgb black = PaletteColour(0);  // the letterbox shows colour 0
-  SDL_SetRenderDrawColor(presenter.renderer, black.red, black.green, black.blue, SDL_ALPHA_OPAQUE);
-  SDL_RenderClear(presenter.renderer);
-  SDL_RenderCopy(presenter.renderer, presenter.texture, nullptr, nullptr);
-  SDL_RenderPresent(presenter.renderer);
+  return changed;
 }
 
 }  // namespace
@@ -63,27 +46,48 @@ bool RemakePresenterTexture(Presenter& presenter) {
 }
 
 bool OpenPresenter(Presenter& presenter, SDL_Renderer* renderer) {
+  presenter.path = PresentPath::kRenderer;
   presenter.renderer = renderer;
-  for (int index = 0; index < 256; ++index) presenter.argb[index] = Argb(PaletteColour(index));
+  for (int index = 0; index < 256; ++index) presenter.colours[index] = Argb(PaletteColour(index));
   SDL_RenderSetLogicalSize(renderer, kSurfaceWidth, kSurfaceHeight);
   SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
   return RemakePresenterTexture(presenter);
+}
+
+bool OpenFramebufferPresenter(Presenter& presenter, SDL_Window* window) {
+  presenter.path = PresentPath::kFramebuffer;
+  presenter.window = window;
+  presenter.framebuffer = nullptr;
+  presenter.framebufferLost = false;
+  presenter.redrawAll = true;
+  // Without this SDL may hand out a renderer's texture as the framebuffer.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (TakeFramebuffer(presenter)) return true;
+  presenter.window = nullptr;
+  return false;
 }
 
 void ClosePresenter(Presenter& presenter) {
   if (presenter.texture) SDL_DestroyTexture(presenter.texture);
   presenter.texture = nullptr;
   presenter.renderer = nullptr;
+  presenter.window = nullptr;
+  presenter.framebuffer = nullptr;
+  presenter.framebufferLost = false;
 }
 
 bool PresentFrame(Presenter& presenter, PlatformCore& core) {
-  const RowBand band = CopyChangedRows(presenter, core);
-  presenter.redrawAll = false;
-  if (band.Empty()) return false;
-  if (!Upload(presenter, band)) {
-    presenter.redrawAll = true;  // try the whole surface again next frame
+  if (presenter.path == PresentPath::kFramebuffer && !TakeFramebuffer(presenter)) {
+    presenter.framebufferLost = true;
     return false;
   }
-  Show(presenter);
-  return true;
+  const bool whole = presenter.redrawAll;
+  const ChangedCells changed = CopyChanges(presenter, core);
+  presenter.redrawAll = false;
+  if (changed.Empty()) return false;
+  const bool shown = presenter.path == PresentPath::kFramebuffer
+                         ? ShowInFramebuffer(presenter, changed, whole)
+                         : ShowThroughRenderer(presenter, changed);
+  if (!shown) presenter.redrawAll = true;  // try the whole surface again next frame
+  return shown;
 }

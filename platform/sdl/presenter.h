@@ -1,6 +1,12 @@
-// Shows the cell screen's surface through an SDL renderer: each frame takes
-// the band of pixel rows changed since the last, converts just that band to
-// colours and uploads it to a streaming texture scaled by whole multiples.
+// Shows the cell screen's surface in the window, scaled by whole multiples
+// and centred in a black letterbox, by one of two paths:
+// - the window's own framebuffer (SDL_GetWindowSurface), where the video
+//   driver offers one (X11 does): each frame scales only the runs of cells
+//   changed since the last into it and updates only their rectangles;
+// - an SDL renderer elsewhere: each frame converts the band of pixel rows
+//   changed since the last, uploads it to a streaming texture and presents
+//   the whole picture.
+// Both show the same pixels.
 #pragma once
 
 #include <SDL.h>
@@ -9,23 +15,34 @@
 
 #include "platform/backend.h"
 
+enum class PresentPath { kRenderer, kFramebuffer };
+
 struct Presenter {
-  SDL_Renderer* renderer = nullptr;
+  PresentPath path = PresentPath::kRenderer;
+  SDL_Renderer* renderer = nullptr;  // the renderer path's
   SDL_Texture* texture = nullptr;
-  bool redrawAll = true;                             // the next frame uploads every row
-  uint32_t argb[256] = {};                           // palette index to texture pixel
-  uint8_t rows[kSurfaceHeight][kSurfaceWidth] = {};  // the last band copied out
+  SDL_Window* window = nullptr;                      // the framebuffer path's
+  SDL_Surface* framebuffer = nullptr;                // as last drawn into; SDL owns it
+  bool redrawAll = true;                             // the next frame shows every cell
+  bool framebufferLost = false;                      // no framebuffer to be had: use the renderer
+  uint32_t colours[256] = {};                        // palette index to pixel
+  uint8_t rows[kSurfaceHeight][kSurfaceWidth] = {};  // the cells copied out, as painted
 };
 
 // Sets the renderer up for the 320 x 240 surface and makes the texture;
 // false when the texture cannot be made (SDL_GetError says why).
 bool OpenPresenter(Presenter& presenter, SDL_Renderer* renderer);
+
+// Takes the window's framebuffer; false where the video driver offers none,
+// its pixels are not 32-bit, or it is not the window's size in pixels.
+bool OpenFramebufferPresenter(Presenter& presenter, SDL_Window* window);
+
 void ClosePresenter(Presenter& presenter);
 
 // After the renderer lost its textures.
 bool RemakePresenterTexture(Presenter& presenter);
 
-// Takes the rows changed since the last frame and presents them; presents
-// nothing when nothing changed and no full redraw is due. Returns whether it
-// presented.
+// Takes the cells changed since the last frame and shows them; shows nothing
+// when nothing changed and no full redraw is due. Returns whether it
+// showed a frame.
 bool PresentFrame(Presenter& presenter, PlatformCore& core);

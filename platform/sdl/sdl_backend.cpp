@@ -22,7 +22,9 @@
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-constexpr auto kFramePeriod = std::chrono::milliseconds(10);
+// The main thread sleeps until an event, a wake-up from the game's thread or
+// this long: a signal or a beep's end is seen within it.
+constexpr int kLongestWaitMs = 100;
 constexpr int kSignalExitBase = 128;
 constexpr int kNoDisplayStatus = 1;
 // How long a signal's ending waits for the game's thread to reach a pause.
@@ -41,6 +43,7 @@ struct Requests {
   std::atomic<bool> stopWanted{false};
   bool stopped = false;
   std::condition_variable stopChanged;
+  Uint32 wakeEvent = 0;  // an event type of our own that only wakes the main thread
 };
 
 Requests requests;
@@ -57,9 +60,17 @@ struct MainLoop {
 
 // --- The backend, called on the game's thread ---------------------------------
 
+// SDL_PushEvent may be called from any thread; it ends the main thread's wait.
+void WakeMainThread() {
+  SDL_Event event{};
+  event.type = requests.wakeEvent;
+  SDL_PushEvent(&event);
+}
+
 void OpenOnMainThread() {
   std::unique_lock guard(requests.lock);
   requests.openWanted = true;
+  WakeMainThread();
   requests.opened.wait(guard, [] { return requests.openDone; });
 }
 
@@ -72,8 +83,16 @@ void StopIfWanted() {
   requests.stopChanged.wait(guard, [] { return false; });
 }
 
+// The game pauses after drawing: the main thread is woken to show the
+// drawing at once, and only then, so an unchanging screen wakes nobody.
 void Pause(int32_t ms) {
   StopIfWanted();
+  bool drawn = false;
+  {
+    std::lock_guard guard(Core().lock);
+    drawn = !Core().screen.changed.Empty();
+  }
+  if (drawn) WakeMainThread();
   if (ms > 0) std::this_thread::sleep_until(SteadyClock::now() + std::chrono::milliseconds(ms));
   StopIfWanted();
 }
@@ -84,6 +103,7 @@ double ClockSeconds() {
 
 void Beep() {
   requests.beeps.fetch_add(1);
+  WakeMainThread();
 }
 
 // --- The main thread ---------------------------------------------------------
@@ -177,25 +197,22 @@ void Tick(MainLoop& loop) {
   PollHeldKeys(loop);
   for (int beeps = requests.beeps.exchange(0); beeps > 0; --beeps) QueueBeep(loop.beeper);
   QuietBeeper(loop.beeper);
-  if (loop.display.window) PresentFrame(loop.display.presenter, Core());
+  if (loop.display.window) PresentDisplayFrame(loop.display, Core());
 }
 
-// Handles events as they come and ticks every 10 ms, sleeping in between.
+// Ticks after every wake-up: events, the game's thread's wake-ups, or the
+// longest wait; sleeps in between.
 void RunLoop(MainLoop& loop) {
-  auto nextTick = SteadyClock::now();
   while (!requests.programEnded && caughtSignal == 0) {
-    const auto now = SteadyClock::now();
-    if (now >= nextTick) {
-      Tick(loop);
-      nextTick += kFramePeriod;
-      if (nextTick < now) nextTick = now + kFramePeriod;  // no burst after a stall
-      continue;
-    }
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextTick - now);
+    Tick(loop);
     SDL_Event event;
-    if (!SDL_WaitEventTimeout(&event, static_cast<int>(wait.count()))) continue;
+    if (!SDL_WaitEventTimeout(&event, kLongestWaitMs)) continue;
     HandleEvent(loop, event);
-    while (SDL_PollEvent(&event)) HandleEvent(loop, event);
+    // The wait has read in what the display had; taking the rest without
+    // asking the display again saves a round of system calls per wake-up.
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+      HandleEvent(loop, event);
+    }
   }
 }
 
@@ -212,6 +229,7 @@ int RunWithSdlBackend(int (*program)(), void (*beforeSignalExit)(), bool startWi
   }
   static MainLoop loop;
   loop.startWindowed = startWindowed;
+  requests.wakeEvent = SDL_RegisterEvents(1);
   OpenBeeper(loop.beeper);
   UseBackend(Backend{
       .open = OpenOnMainThread, .pause = Pause, .clockSeconds = ClockSeconds, .beep = Beep});
@@ -219,6 +237,7 @@ int RunWithSdlBackend(int (*program)(), void (*beforeSignalExit)(), bool startWi
   std::thread game([program, &status] {
     status = program();
     requests.programEnded = true;
+    WakeMainThread();
   });
   RunLoop(loop);
   if (caughtSignal != 0) {

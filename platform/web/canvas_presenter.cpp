@@ -42,7 +42,7 @@ bool PresentChangedRows(PlatformCore& core) {
   RowBand band;
   {
     std::lock_guard guard(core.lock);
-    band = TakeChangedRows(core.screen);
+    band = TakeChangedCells(core.screen).PixelRows();
     if (band.Empty()) return false;
     Convert(core.screen, band);
   }

@@ -196,20 +196,66 @@ TEST_F(CellScreenTest, SurfaceShowsGlyphPixelsInForegroundAndTheRestInBackground
   EXPECT_EQ(surface[0][0], 0);     // untouched cells keep colour 0
 }
 
-TEST_F(CellScreenTest, ChangedRowsCoverExactlyWhatWasPainted) {
+TEST_F(CellScreenTest, ChangedCellsCoverExactlyWhatWasPainted) {
   {
     std::lock_guard guard(Core().lock);
-    TakeChangedRows(Core().screen);
+    TakeChangedCells(Core().screen);
   }
   MoveCursor(3, 1);
   PutText("a");
-  MoveCursor(5, 1);
-  PutText("b");
+  MoveCursor(5, 4);
+  PutText("bc");
+  MoveCursor(5, 9);
+  PutText("d");
   std::lock_guard guard(Core().lock);
-  const RowBand band = TakeChangedRows(Core().screen);
-  EXPECT_EQ(band.top, 16);
-  EXPECT_EQ(band.bottom, 39);
-  EXPECT_TRUE(TakeChangedRows(Core().screen).Empty());
+  const ChangedCells changed = TakeChangedCells(Core().screen);
+  for (int row = 0; row < kRows; ++row) {
+    const CellRun run = changed.rows[row];
+    if (row == 2) {
+      EXPECT_EQ(run.first, 0);
+      EXPECT_EQ(run.last, 0);
+    } else if (row == 4) {
+      EXPECT_EQ(run.first, 3);  // one run from the b to the d
+      EXPECT_EQ(run.last, 8);
+    } else {
+      EXPECT_TRUE(run.Empty()) << "row " << row + 1;
+    }
+  }
+  EXPECT_EQ(changed.PixelRows().top, 16);
+  EXPECT_EQ(changed.PixelRows().bottom, 39);
+  EXPECT_TRUE(TakeChangedCells(Core().screen).Empty());
+}
+
+TEST_F(CellScreenTest, ACellWrittenAsItWasIsNotChanged) {
+  SetColour(14, 1);
+  MoveCursor(2, 2);
+  PutText("xy");
+  {
+    std::lock_guard guard(Core().lock);
+    TakeChangedCells(Core().screen);
+  }
+  MoveCursor(2, 2);
+  PutText("xz");  // the x as it was, the y replaced
+  std::lock_guard guard(Core().lock);
+  const ChangedCells changed = TakeChangedCells(Core().screen);
+  EXPECT_EQ(changed.rows[1].first, 2);
+  EXPECT_EQ(changed.rows[1].last, 2);
+  EXPECT_EQ(Core().screen.cells[1][2].glyph, 'z');
+}
+
+TEST_F(CellScreenTest, AScrollChangesEveryCell) {
+  MoveCursor(kRows, 1);
+  {
+    std::lock_guard guard(Core().lock);
+    TakeChangedCells(Core().screen);
+  }
+  PutText("\n");
+  std::lock_guard guard(Core().lock);
+  const ChangedCells changed = TakeChangedCells(Core().screen);
+  for (const CellRun run : changed.rows) {
+    EXPECT_EQ(run.first, 0);
+    EXPECT_EQ(run.last, kColumns - 1);
+  }
 }
 
 TEST_F(CellScreenTest, ScreenTextShowsGlyphsAsUnicode) {
@@ -229,10 +275,10 @@ TEST(PaletteTest, GivesTheSixteenCgaColours) {
     int index;
     Rgb rgb;
   };
-  for (const Case& c : {Case{0, {0, 0, 0}}, Case{1, {0, 0, 170}}, Case{2, {0, 170, 0}},
-                        Case{4, {170, 0, 0}}, Case{6, {170, 85, 0}}, Case{7, {170, 170, 170}},
-                        Case{8, {85, 85, 85}}, Case{9, {85, 85, 255}}, Case{14, {255, 255, 85}},
-                        Case{15, {255, 255, 255}}}) {
+  for (const Case& c :
+       {Case{0, {0, 0, 0}}, Case{1, {0, 0, 170}}, Case{2, {0, 170, 0}}, Case{4, {170, 0, 0}},
+        Case{6, {170, 85, 0}}, Case{7, {170, 170, 170}}, Case{8, {85, 85, 85}},
+        Case{9, {85, 85, 255}}, Case{14, {255, 255, 85}}, Case{15, {255, 255, 255}}}) {
     const Rgb rgb = PaletteColour(c.index);
     EXPECT_EQ(rgb.red, c.rgb.red) << c.index;
     EXPECT_EQ(rgb.green, c.rgb.green) << c.index;

@@ -1,44 +1,39 @@
-// The presenter on SDL's software renderer, drawing into an offscreen
-// surface: colours, whole-number scaling with a letterbox, and frames that
-// carry only the changed rows.
+// The presenter on both paths, in a window on SDL's dummy video driver:
+// colours, whole-number scaling with a letterbox, frames that carry only the
+// changed cells, and a whole redraw when it is due.
 #include "platform/sdl/presenter.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "platform/glyphs.h"
 #include "platform/palette.h"
+#include "tests/sdl/presented_window.h"
 
 namespace {
 
 // 700 x 500 fits the surface twice over, with 30 pixels to spare at the
 // sides and 10 at the top and bottom.
-constexpr int kTargetWidth = 700;
-constexpr int kTargetHeight = 500;
+constexpr int kWindowWidth = 700;
+constexpr int kWindowHeight = 500;
 constexpr int kScale = 2;
 constexpr int kLeft = 30;
 constexpr int kTop = 10;
 
-class PresenterTest : public ::testing::Test {
+class PresenterTest : public ::testing::TestWithParam<PresentPath> {
  protected:
   void SetUp() override {
-    target = SDL_CreateRGBSurfaceWithFormat(0, kTargetWidth, kTargetHeight, 32,
-                                            SDL_PIXELFORMAT_ARGB8888);
-    ASSERT_NE(target, nullptr) << SDL_GetError();
-    renderer = SDL_CreateSoftwareRenderer(target);
-    ASSERT_NE(renderer, nullptr) << SDL_GetError();
-    ASSERT_TRUE(OpenPresenter(*presenter, renderer)) << SDL_GetError();
-    std::lock_guard guard(Core().lock);
-    ResetCellScreen(Core().screen);
+    ASSERT_TRUE(video.Up()) << SDL_GetError();
+    {
+      std::lock_guard guard(Core().lock);
+      ResetCellScreen(Core().screen);
+    }
+    shown = std::make_unique<PresentedWindow>(GetParam(), kWindowWidth, kWindowHeight);
+    ASSERT_TRUE(shown->Open()) << SDL_GetError();
   }
 
-  void TearDown() override {
-    ClosePresenter(*presenter);
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (target) SDL_FreeSurface(target);
-  }
+  void TearDown() override { shown.reset(); }
 
   static void Write(int row, int column, int foreground, int background, std::string_view text) {
     std::lock_guard guard(Core().lock);
@@ -47,75 +42,137 @@ class PresenterTest : public ::testing::Test {
     OutputText(Core().screen, text);
   }
 
-  Rgb TargetPixel(int x, int y) const {
-    const auto* row = static_cast<const uint8_t*>(target->pixels) + y * target->pitch;
-    uint32_t argb = reinterpret_cast<const uint32_t*>(row)[x];
-    return {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
-            static_cast<uint8_t>(argb)};
-  }
+  bool Present() { return PresentFrame(shown->presenter(), Core()); }
 
   // The colour shown for surface pixel (x, y): both corners of its square.
-  Rgb Shown(int x, int y) const {
-    const Rgb first = TargetPixel(kLeft + x * kScale, kTop + y * kScale);
-    const Rgb last = TargetPixel(kLeft + x * kScale + kScale - 1, kTop + y * kScale + kScale - 1);
-    EXPECT_TRUE(Same(first, last)) << "pixel " << x << "," << y << " is not one square";
+  Rgb Shown(int x, int y, int scale = kScale, int left = kLeft, int top = kTop) const {
+    const Rgb first = shown->Pixel(left + x * scale, top + y * scale);
+    const Rgb last = shown->Pixel(left + x * scale + scale - 1, top + y * scale + scale - 1);
+    EXPECT_TRUE(SameRgb(first, last)) << "pixel " << x << "," << y << " is not one square";
     return first;
   }
 
-  static bool Same(Rgb a, Rgb b) {
-    return a.red == b.red && a.green == b.green && a.blue == b.blue;
-  }
-
   // Whether a cell shows glyph `glyph` in the given colours, pixel for pixel.
-  bool CellShows(int row, int column, int glyph, int foreground, int background) const {
+  bool CellShows(int row, int column, int glyph, int foreground, int background, int scale = kScale,
+                 int left = kLeft, int top = kTop) const {
     for (int y = 0; y < kGlyphSize; ++y) {
       for (int x = 0; x < kGlyphSize; ++x) {
         const bool lit = kGlyphRows[glyph][y] & (0x80 >> x);
         const Rgb want = PaletteColour(lit ? foreground : background);
-        if (!Same(Shown((column - 1) * 8 + x, (row - 1) * 8 + y), want)) return false;
+        const Rgb got = Shown((column - 1) * 8 + x, (row - 1) * 8 + y, scale, left, top);
+        if (!SameRgb(got, want)) return false;
       }
     }
     return true;
   }
 
-  SDL_Surface* target = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  std::unique_ptr<Presenter> presenter = std::make_unique<Presenter>();
+  bool LetterboxBlackAround(int left, int top, int scale) const {
+    const Rgb black = PaletteColour(0);
+    return SameRgb(shown->Pixel(left - 1, top), black) &&
+           SameRgb(shown->Pixel(left, top - 1), black) &&
+           SameRgb(shown->Pixel(left + kSurfaceWidth * scale, top), black) &&
+           SameRgb(shown->Pixel(left, top + kSurfaceHeight * scale), black);
+  }
+
+  DummyVideo video;
+  std::unique_ptr<PresentedWindow> shown;
 };
 
-TEST_F(PresenterTest, ShowsCellsInThePaletteScaledTwiceInsideABlackLetterbox) {
+TEST_P(PresenterTest, ShowsCellsInThePaletteScaledTwiceInsideABlackLetterbox) {
   Write(1, 1, 14, 1, std::string(kRows * kColumns, ' '));
   Write(2, 3, 6, 1, "A");
-  ASSERT_TRUE(PresentFrame(*presenter, Core()));
+  ASSERT_TRUE(Present());
   EXPECT_TRUE(CellShows(2, 3, 'A', 6, 1));  // brown has green 85
   EXPECT_TRUE(CellShows(1, 1, ' ', 14, 1));
   EXPECT_TRUE(CellShows(kRows, kColumns, ' ', 14, 1));
-  const Rgb black = PaletteColour(0);
-  EXPECT_TRUE(Same(TargetPixel(kLeft - 1, kTop), black));
-  EXPECT_TRUE(Same(TargetPixel(kLeft, kTop - 1), black));
-  EXPECT_TRUE(Same(TargetPixel(kLeft + kSurfaceWidth * kScale, kTop), black));
-  EXPECT_TRUE(Same(TargetPixel(kLeft, kTop + kSurfaceHeight * kScale), black));
+  EXPECT_TRUE(LetterboxBlackAround(kLeft, kTop, kScale));
 }
 
-TEST_F(PresenterTest, PresentsNothingWhenNothingChanged) {
-  ASSERT_TRUE(PresentFrame(*presenter, Core()));
-  EXPECT_FALSE(PresentFrame(*presenter, Core()));
+TEST_P(PresenterTest, PresentsNothingWhenNothingChanged) {
+  ASSERT_TRUE(Present());
+  EXPECT_FALSE(Present());
   Write(5, 5, 15, 0, "");  // an empty text paints nothing
-  EXPECT_FALSE(PresentFrame(*presenter, Core()));
-  presenter->redrawAll = true;  // as after the window was exposed
-  EXPECT_TRUE(PresentFrame(*presenter, Core()));
+  EXPECT_FALSE(Present());
+  Write(5, 5, 15, 0, " ");  // a blank where there was one, in its colours
+  EXPECT_FALSE(Present());
+  shown->presenter().redrawAll = true;  // as after the window was exposed
+  EXPECT_TRUE(Present());
 }
 
-TEST_F(PresenterTest, AFrameOfOneChangedRowKeepsTheRowsBefore) {
+TEST_P(PresenterTest, AFrameOfOneChangedCellKeepsTheCellsAround) {
   Write(1, 1, 15, 4, std::string(kRows * kColumns, ' '));
   Write(3, 1, 10, 4, "QUENK");
-  ASSERT_TRUE(PresentFrame(*presenter, Core()));
+  ASSERT_TRUE(Present());
   Write(kRows - 1, kColumns, 11, 2, "\xdb");
-  ASSERT_TRUE(PresentFrame(*presenter, Core()));
+  Write(3, 3, 12, 4, "E");
+  ASSERT_TRUE(Present());
   EXPECT_TRUE(CellShows(kRows - 1, kColumns, 0xdb, 11, 2));
   EXPECT_TRUE(CellShows(3, 1, 'Q', 10, 4));
+  EXPECT_TRUE(CellShows(3, 3, 'E', 12, 4));
   EXPECT_TRUE(CellShows(3, 5, 'K', 10, 4));
   EXPECT_TRUE(CellShows(kRows, 1, ' ', 15, 4));
+  EXPECT_TRUE(CellShows(kRows - 1, kColumns - 1, ' ', 15, 4));
 }
+
+// After a resize the window shows the whole picture at its new scale, with
+// its letterbox, once the display has asked for a redraw (as it does on
+// the size-change event).
+TEST_P(PresenterTest, AResizedWindowShowsTheWholePictureAtItsNewScale) {
+  Write(1, 1, 14, 1, std::string(kRows * kColumns, ' '));
+  Write(30, 40, 15, 1, "Z");
+  ASSERT_TRUE(Present());
+  SDL_SetWindowSize(shown->window(), 1024, 768);  // 3x, 32 and 24 to spare
+  SDL_PumpEvents();
+  shown->presenter().redrawAll = true;
+  ASSERT_TRUE(Present());
+  EXPECT_TRUE(CellShows(1, 1, ' ', 14, 1, 3, 32, 24));
+  EXPECT_TRUE(CellShows(30, 40, 'Z', 15, 1, 3, 32, 24));
+  EXPECT_TRUE(LetterboxBlackAround(32, 24, 3));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, PresenterTest,
+                         ::testing::Values(PresentPath::kRenderer, PresentPath::kFramebuffer),
+                         PathName);
+
+// The framebuffer path's own promises: it writes nothing but the changed
+// runs, and it redraws everything, letterbox too, when a redraw is due or
+// the window's framebuffer is a new one.
+class FramebufferPathTest : public PresenterTest {};
+
+// Paints one pixel of the framebuffer behind the presenter's back.
+void Smudge(SDL_Window* window, int x, int y) {
+  SDL_Surface* framebuffer = SDL_GetWindowSurface(window);
+  auto* row = static_cast<uint8_t*>(framebuffer->pixels) + y * framebuffer->pitch;
+  reinterpret_cast<uint32_t*>(row)[x] = SDL_MapRGB(framebuffer->format, 1, 2, 3);
+}
+
+TEST_P(FramebufferPathTest, WritesOnlyTheChangedRunsUntilARedrawIsDue) {
+  Write(1, 1, 15, 4, std::string(kRows * kColumns, ' '));
+  ASSERT_TRUE(Present());
+  Smudge(shown->window(), kLeft + 8 * kScale * 10, kTop + 8 * kScale * 5);  // in cell (6, 11)
+  Smudge(shown->window(), 0, 0);                                            // in the letterbox
+  Write(6, 12, 14, 4, "x");
+  ASSERT_TRUE(Present());
+  EXPECT_TRUE(CellShows(6, 12, 'x', 14, 4));
+  EXPECT_TRUE(SameRgb(shown->Pixel(kLeft + 8 * kScale * 10, kTop + 8 * kScale * 5), {1, 2, 3}));
+  EXPECT_TRUE(SameRgb(shown->Pixel(0, 0), {1, 2, 3}));
+  shown->presenter().redrawAll = true;
+  ASSERT_TRUE(Present());
+  EXPECT_TRUE(CellShows(6, 11, ' ', 15, 4));
+  EXPECT_TRUE(SameRgb(shown->Pixel(0, 0), PaletteColour(0)));
+}
+
+TEST_P(FramebufferPathTest, ANewFramebufferIsRedrawnWholeUnasked) {
+  Write(1, 1, 14, 1, std::string(kRows * kColumns, ' '));
+  ASSERT_TRUE(Present());
+  SDL_SetWindowSize(shown->window(), 1024, 768);
+  ASSERT_TRUE(Present());
+  EXPECT_TRUE(CellShows(1, 1, ' ', 14, 1, 3, 32, 24));
+  EXPECT_TRUE(CellShows(30, 40, ' ', 14, 1, 3, 32, 24));
+  EXPECT_TRUE(LetterboxBlackAround(32, 24, 3));
+}
+
+INSTANTIATE_TEST_SUITE_P(Framebuffer, FramebufferPathTest,
+                         ::testing::Values(PresentPath::kFramebuffer), PathName);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The presenter's thread and the game's thread share the core: whatever frame
 // the presenter shows is the screen between two whole screen operations,
-// never one half painted. Under ThreadSanitizer this also checks the locking.
+// never one half painted, on both paths. Under ThreadSanitizer this also
+// checks the locking.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,44 +12,45 @@
 #include "platform/palette.h"
 #include "platform/platform.h"
 #include "platform/sdl/presenter.h"
+#include "tests/sdl/presented_window.h"
 
 namespace {
 
 constexpr char kFullBlock = '\xdb';  // every pixel of the cell in the foreground
 constexpr int kColours[] = {2, 4};
-constexpr int kLeastScreens = 500;
-constexpr int kLeastFrames = 50;
+constexpr int kScreens = 2000;
+constexpr int kScreensPerFrame = 20;  // at least 100 frames, then
 
-uint32_t Argb(int colour) {
-  const Rgb rgb = PaletteColour(colour);
-  return 0xFF000000u | (uint32_t{rgb.red} << 16) | (uint32_t{rgb.green} << 8) | rgb.blue;
-}
-
-// Whether every pixel of the target shows the same one of the two colours.
-bool ShowsOneWholeScreen(const SDL_Surface* target) {
-  const auto* first = static_cast<const uint32_t*>(target->pixels);
-  if (*first != Argb(kColours[0]) && *first != Argb(kColours[1])) return false;
-  for (int y = 0; y < target->h; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(
-        static_cast<const uint8_t*>(target->pixels) + y * target->pitch);
-    for (int x = 0; x < target->w; ++x) {
-      if (row[x] != *first) return false;
+// Whether every pixel of the window shows the same one of the two colours
+// (compared as raw pixels: this runs on every frame, under ThreadSanitizer
+// too).
+bool ShowsOneWholeScreen(const PresentedWindow& shown) {
+  const Rgb first = shown.Pixel(0, 0);
+  if (!SameRgb(first, PaletteColour(kColours[0])) && !SameRgb(first, PaletteColour(kColours[1]))) {
+    return false;
+  }
+  const SDL_Surface* framebuffer = SDL_GetWindowSurface(shown.window());
+  const auto* pixels = static_cast<const uint8_t*>(framebuffer->pixels);
+  const uint32_t firstPixel = *reinterpret_cast<const uint32_t*>(pixels);
+  for (int y = 0; y < kSurfaceHeight; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(pixels + y * framebuffer->pitch);
+    for (int x = 0; x < kSurfaceWidth; ++x) {
+      if (row[x] != firstPixel) return false;
     }
   }
   return true;
 }
 
+class PresenterThreadTest : public ::testing::TestWithParam<PresentPath> {};
+
 // The game fills the whole screen with full blocks, in one colour, then the
 // other, one PutText each, while the presenter shows frames as fast as it
-// can; both go on until each has done enough to overlap many times.
-TEST(PresenterThreadTest, FramesShowOnlyWholeScreenOperations) {
-  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kSurfaceWidth, kSurfaceHeight, 32,
-                                                       SDL_PIXELFORMAT_ARGB8888);
-  ASSERT_NE(target, nullptr) << SDL_GetError();
-  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
-  ASSERT_NE(renderer, nullptr) << SDL_GetError();
-  auto presenter = std::make_unique<Presenter>();
-  ASSERT_TRUE(OpenPresenter(*presenter, renderer)) << SDL_GetError();
+// can, so that the two overlap many times.
+TEST_P(PresenterThreadTest, FramesShowOnlyWholeScreenOperations) {
+  const DummyVideo video;
+  ASSERT_TRUE(video.Up()) << SDL_GetError();
+  PresentedWindow shown(GetParam(), kSurfaceWidth, kSurfaceHeight);
+  ASSERT_TRUE(shown.Open()) << SDL_GetError();
   SetColour(kColours[0], 0);
   MoveCursor(1, 1);
   PutText(std::string(kRows * kColumns, kFullBlock));
@@ -57,25 +59,31 @@ TEST(PresenterThreadTest, FramesShowOnlyWholeScreenOperations) {
   std::atomic<bool> gameDone{false};
   std::thread game([&] {
     const std::string screen(kRows * kColumns, kFullBlock);
-    for (int i = 0; i < kLeastScreens || framesShown < kLeastFrames; ++i) {
+    for (int i = 1; i <= kScreens; ++i) {
       SetColour(kColours[i % 2], 0);
       MoveCursor(1, 1);
       PutText(screen);
+      // A mutex is not fair: a game that always takes it back at once
+      // could starve the presenter, so now and then it waits for a frame.
+      if (i % kScreensPerFrame != 0) continue;
+      const int shown = framesShown;
+      while (framesShown == shown) std::this_thread::yield();
     }
     gameDone = true;
   });
   int torn = 0;
   while (!gameDone) {
-    if (!PresentFrame(*presenter, Core())) continue;
+    if (!PresentFrame(shown.presenter(), Core())) continue;
     ++framesShown;
-    if (!ShowsOneWholeScreen(target)) ++torn;
+    if (!ShowsOneWholeScreen(shown)) ++torn;
   }
   game.join();
 
   EXPECT_EQ(torn, 0) << "of " << framesShown << " frames";
-  ClosePresenter(*presenter);
-  SDL_DestroyRenderer(renderer);
-  SDL_FreeSurface(target);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, PresenterThreadTest,
+                         ::testing::Values(PresentPath::kRenderer, PresentPath::kFramebuffer),
+                         PathName);
 
 }  // namespace

@@ -10,6 +10,11 @@ QUENK_PID=""
 QUENK_WINDOW=""
 QUENK_BINARY=""
 DECODER=""
+# A test sets WINDOW_MANAGER=none before start_session for a bare X server,
+# as in a kiosk or under xinit, where nothing honours a full-screen request.
+WINDOW_MANAGER=${WINDOW_MANAGER:-openbox}
+# The virtual screen's size; the benchmark measures full screen at others.
+SCREEN_SIZE=${SCREEN_SIZE:-640x480}
 
 # In a sanitizer build, SDL unloads the X11 and D-Bus libraries at its end,
 # and their leaks can then be told from nobody else's; leaks of the game's
@@ -87,18 +92,20 @@ our_display_answers() {
   kill -0 "$XVFB_PID" 2>/dev/null && xprop -root >/dev/null 2>&1
 }
 
-# Starts Xvfb on a free display (it picks one itself) and openbox on it.
-# Without -noreset the server resets when its last client leaves, such as
-# the check that it answers, and refuses whoever connects meanwhile. When
-# either does not come up, this stops what it started and fails.
+# Starts Xvfb on a free display (it picks one itself) and openbox on it,
+# unless WINDOW_MANAGER is none. Without -noreset the server resets when its
+# last client leaves, such as the check that it answers, and refuses
+# whoever connects meanwhile. When either does not come up, this stops what
+# it started and fails.
 start_display_and_window_manager() {
   : >"$SESSION_DIR/display"
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$SESSION_DIR/display" \
+  Xvfb -displayfd 3 -screen 0 "${SCREEN_SIZE}x24" -nolisten tcp -noreset 3>"$SESSION_DIR/display" \
     >"$SESSION_DIR/xvfb.log" 2>&1 &
   XVFB_PID=$!
   if poll_until 20 display_ready; then
     export DISPLAY=":$(cat "$SESSION_DIR/display")"
     if poll_until 5 our_display_answers; then
+      [ "$WINDOW_MANAGER" = none ] && return 0
       openbox >"$SESSION_DIR/openbox.log" 2>&1 &
       WM_PID=$!
       poll_until 20 window_manager_ready && kill -0 "$XVFB_PID" 2>/dev/null && return 0
@@ -129,7 +136,7 @@ start_session() {
   local attempt
   for attempt in 1 2 3; do
     start_display_and_window_manager && break
-    [ "$attempt" -lt 3 ] || fail "Xvfb and openbox did not start: $(cat "$SESSION_DIR"/*.log)"
+    [ "$attempt" -lt 3 ] || fail "Xvfb or $WINDOW_MANAGER did not start: $(cat "$SESSION_DIR"/*.log)"
   done
   mkdir "$SESSION_DIR/work"
   # A test may lay files into the working directory first: before_start DIR.
@@ -167,8 +174,15 @@ program_ended() {
   ! program_running
 }
 
+# Without a window manager nobody answers a request to activate; the
+# keyboard focus is then set on the window directly.
 activate_window() {
-  find_window && xdotool windowactivate --sync "$QUENK_WINDOW" >/dev/null 2>&1
+  find_window || return 1
+  if [ "$WINDOW_MANAGER" = none ]; then
+    xdotool windowfocus --sync "$QUENK_WINDOW" >/dev/null 2>&1
+  else
+    xdotool windowactivate --sync "$QUENK_WINDOW" >/dev/null 2>&1
+  fi
 }
 
 # Types keys into the program's window, making sure it has the focus first.
