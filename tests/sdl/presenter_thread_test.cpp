@@ -60,14 +60,16 @@ TEST_P(PresenterThreadTest, FramesShowOnlyWholeScreenOperations) {
   std::thread game([&] {
     const std::string screen(kRows * kColumns, kFullBlock);
     for (int i = 1; i <= kScreens; ++i) {
+      // Counted before the screen is written: a frame shown after this
+      // point may already be the one that shows it.
+      const int shownBefore = framesShown;
       SetColour(kColours[i % 2], 0);
       MoveCursor(1, 1);
       PutText(screen);
       // A mutex is not fair: a game that always takes it back at once
       // could starve the presenter, so now and then it waits for a frame.
       if (i % kScreensPerFrame != 0) continue;
-      const int shown = framesShown;
-      while (framesShown == shown) std::this_thread::yield();
+      while (framesShown == shownBefore) std::this_thread::yield();
     }
     gameDone = true;
   });
