@@ -72,5 +72,5 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # libsdl2 and libc, as the binary links them
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # libsdl2, libx11 and libc, as the binary links them
 include(CPack)
