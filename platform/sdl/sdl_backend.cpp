@@ -86,7 +86,6 @@ void StopIfWanted() {
 // The game pauses after drawing: the main thread is woken to show the
 // drawing at once, and only then, so an unchanging screen wakes nobody.
 void Pause(int32_t ms) {
-  StopIfWanted();
   bool drawn = false;
   {
     std::lock_guard guard(Core().lock);

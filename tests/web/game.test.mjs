@@ -3,8 +3,8 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import {
-  bytesOf, dialogShown, instructionsShown, kTickMs, launch, openGame, Player, serveSite,
-  stageShown, titleShown, waitForStoredFile,
+  bytesOf, dialogShown, kTickMs, launch, openGame, Player, serveSite, startStage1, titleShown,
+  waitForStoredFile,
 } from "./harness.mjs";
 
 let site, browser, page, player;
@@ -25,14 +25,6 @@ after(async () => {
 // The hoist's head column at each of the next `ticks` stage ticks.
 async function headColumns(ticks) {
   return (await player.lookAtPauses(page, ticks, kTickMs)).map((screen) => screen.head()[1]);
-}
-
-async function startStage1() {
-  await player.waitFor(page, titleShown, "the title");
-  await page.keyboard.press("Space");
-  await player.waitFor(page, instructionsShown, "the instructions");
-  await page.keyboard.press("n");
-  return player.waitFor(page, stageShown("01"), "stage 1");
 }
 
 test("the title shows at once, whole-number scaled and centred, the best score file made", async () => {
@@ -58,7 +50,7 @@ test("the title shows at once, whole-number scaled and centred, the best score f
 });
 
 test("space shows the instructions, a key stage 1: scene, letters and status lines", async () => {
-  const stage = await startStage1();
+  const stage = await startStage1(page, player);
   assert.equal(stage.failures, 0);
   assert.ok(stage.shows(3, 5, "┌┬┬┬┬┬┬┬┬┬┬┬┬┬┬┬┬┬┬┬┬┬┬┬┬┬┬┬┬┬┐"), `no rail:\n${stage}`);
   assert.ok(stage.shows(27, 1, "▓".repeat(40)), "no ground on row 27");

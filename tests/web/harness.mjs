@@ -217,6 +217,15 @@ export const stageShown = (number) => (s) =>
   s.shows(29, 32, `Stage ${number}`) && s.shows(3, 5, "┌┬") && s.head() !== null;
 export const dialogShown = (s) => s.shows(15, 14, "│QUIT? [Y/N]│");
 
+// From the title through the instructions to stage 1 shown; its screen.
+export async function startStage1(page, player) {
+  await player.waitFor(page, titleShown, "the title");
+  await page.keyboard.press("Space");
+  await player.waitFor(page, instructionsShown, "the instructions");
+  await page.keyboard.press("n");
+  return player.waitFor(page, stageShown("01"), "stage 1");
+}
+
 // The bytes of a file in the page's stored directory (IndexedDB), or null.
 export function storedFile(page, name) {
   return page.evaluate((name) => new Promise((resolve) => {

@@ -4,8 +4,8 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import {
-  bytesOf, dialogShown, instructionsShown, launch, openGame, Player, serveSite, stageShown,
-  storedFile, storeFile, titleShown, waitForStoredFile,
+  bytesOf, dialogShown, launch, openGame, Player, serveSite, stageShown, startStage1, storedFile,
+  storeFile, titleShown, waitForStoredFile,
 } from "./harness.mjs";
 
 // Stage 1's clock starts at 70 seconds and gains 5 for each letter.
@@ -26,14 +26,6 @@ after(async () => {
   await site?.close();
 });
 
-async function startStage1() {
-  await player.waitFor(page, titleShown, "the title");
-  await page.keyboard.press("Space");
-  await player.waitFor(page, instructionsShown, "the instructions");
-  await page.keyboard.press("n");
-  return player.waitFor(page, stageShown("01"), "stage 1");
-}
-
 async function expectStoredFile(expected, what) {
   assert.deepEqual(await waitForStoredFile(page, player, "hiscore.txt", expected), expected, what);
 }
@@ -43,7 +35,7 @@ test("a stored best score is read at the start", async () => {
   await expectStoredFile(bytesOf("hi-score\r\n 1000\r\n"), "hiscore.txt at the first start");
   await storeFile(page, "hiscore.txt", "hi-score\r\n 100\r\n");
   await page.reload();
-  const stage = await startStage1();
+  const stage = await startStage1(page, player);
   assert.ok(stage.shows(2, 21, " Hi-Score  00000100"), stage.text[1]);
 });
 
@@ -63,27 +55,27 @@ test("a whole stage played, the tally, stage 2, and the new best score kept", as
 
   const shown = ` Hi-Score  ${String(score).padStart(8, "0")}`;
   await page.reload();
-  let stage = await startStage1();
+  let stage = await startStage1(page, player);
   assert.ok(stage.shows(2, 21, shown), `after a reload: ${stage.text[1]}`);
 
   await browser.context.close();
   browser = await launch(browser.dir);
   page = await openGame(browser.context, site.url);
-  stage = await startStage1();
+  stage = await startStage1(page, player);
   assert.ok(stage.shows(2, 21, shown), `after a restart: ${stage.text[1]}`);
 });
 
 test("a damaged or empty stored file is read as on the desktop", async () => {
   await storeFile(page, "hiscore.txt", "hi-score\r\nabc\r\n");
   await page.reload();
-  let stage = await startStage1();
+  let stage = await startStage1(page, player);
   assert.ok(stage.shows(2, 21, " Hi-Score  00000000"), `a damaged file: ${stage.text[1]}`);
   assert.deepEqual(await storedFile(page, "hiscore.txt"), bytesOf("hi-score\r\nabc\r\n"),
                    "a file with content is only read");
 
   await storeFile(page, "hiscore.txt", "");
   await page.reload();
-  stage = await startStage1();
+  stage = await startStage1(page, player);
   assert.ok(stage.shows(2, 21, " Hi-Score  00001000"), `an empty file: ${stage.text[1]}`);
   await expectStoredFile(bytesOf("hi-score\r\n 1000\r\n"), "an empty file rewritten");
 });
