@@ -26,13 +26,11 @@ add_library(quenk_platform STATIC ${QUENK_PLATFORM_SOURCES} ${QUENK_GLYPHS_SOURC
 target_include_directories(quenk_platform PUBLIC ${CMAKE_SOURCE_DIR})
 add_dependencies(quenk_platform native_glyphs)
 
-# The page takes no command line: the desktop program's options stay out.
-list(REMOVE_ITEM QUENK_GAME_SOURCES ${CMAKE_SOURCE_DIR}/game/command_line.cpp)
 add_library(quenk_game STATIC ${QUENK_GAME_SOURCES})
 target_link_libraries(quenk_game PUBLIC quenk_platform)
 
 file(GLOB QUENK_WEB_SOURCES CONFIGURE_DEPENDS platform/web/*.cpp)
-add_executable(quenk web/main.cpp ${QUENK_WEB_SOURCES})
+add_executable(quenk programs/web/main.cpp ${QUENK_WEB_SOURCES})
 target_link_libraries(quenk PRIVATE quenk_game)
 set(QUENK_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set_target_properties(quenk PROPERTIES

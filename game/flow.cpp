@@ -9,7 +9,7 @@
 #include "game/stage_setup.h"
 #include "game/status_lines.h"
 #include "game/truck.h"
-#include "platform/keys.h"
+#include "platform/input/keys.h"
 #include "platform/platform.h"
 
 namespace {

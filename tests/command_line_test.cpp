@@ -1,5 +1,5 @@
 // The command line: what each option asks for, read without any display.
-#include "game/command_line.h"
+#include "programs/desktop/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/headless/replay.h"
-#include "platform/keys.h"
+#include "platform/input/keys.h"
 #include "platform/platform.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "game/game_state.h"
 #include "platform/headless/headless.h"
-#include "platform/keys.h"
+#include "platform/input/keys.h"
 #include "platform/screen_text.h"
 #include "tests/support/replay_run.h"
 #include "tests/support/test_player.h"

@@ -1,7 +1,7 @@
 // Quenk: the game on the SDL2 display. The display and the keyboard stay on
 // the main thread; the game runs on its own. The options are answered before
 // any display is opened.
-#include "game/command_line.h"
+#include "programs/desktop/command_line.h"
 #include "game/flow.h"
 #include "game/hiscore_file.h"
 #include "platform/sdl/sdl_backend.h"

@@ -1,4 +1,4 @@
-#include "game/command_line.h"
+#include "programs/desktop/command_line.h"
 
 #include <cerrno>
 #include <cstdio>
