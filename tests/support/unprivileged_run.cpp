@@ -42,6 +42,10 @@ std::optional<int32_t> RunUnprivileged(const std::function<int32_t()>& body) {
   return result;
 }
 
+bool BecomeUnprivileged() {
+  return geteuid() != 0 || DropRoot();
+}
+
 void HandOverToUnprivileged(const std::string& path) {
   if (geteuid() != 0) return;
   if (chown(path.c_str(), kNobody, kNobody) != 0) perror(path.c_str());

@@ -14,3 +14,7 @@ std::optional<int32_t> RunUnprivileged(const std::function<int32_t()>& body);
 // Gives `path` to the user the body runs as, so that only the mode bits
 // decide what it may do there (nothing to do without root).
 void HandOverToUnprivileged(const std::string& path);
+
+// Makes this process `nobody` for good (for a forked child); true when it is
+// no longer root, or never was.
+bool BecomeUnprivileged();
