@@ -247,7 +247,8 @@ int RunWithSdlBackend(int (*program)(), void (*beforeSignalExit)(), bool startWi
   });
   RunLoop(loop);
   if (caughtSignal != 0) {
-    if (beforeSignalExit && !requests.programEnded && StopGameThread()) beforeSignalExit();
+    // Stopped even without a callback: a save under way is finished first.
+    if (!requests.programEnded && StopGameThread() && beforeSignalExit) beforeSignalExit();
     Shutdown(loop);
     std::_Exit(kSignalExitBase + caughtSignal);
   }
