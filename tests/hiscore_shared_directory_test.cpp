@@ -118,7 +118,11 @@ TEST_F(HiScoreSharedDirectoryTest, PlantedLinkIsNeverFollowedToWrite) {
     for (const Player& player : players) {
       for (const Attack& attack : attacks) {
         SCOPED_TRACE(std::string(player.name) + ", " + attack.name + ", switches " + setting);
-        const std::string victim = directory_->path() + "/victim";
+        // In a directory of the player's, where the player may make files.
+        const std::string home = directory_->path() + "/home";
+        std::filesystem::create_directories(home);
+        ASSERT_EQ(chown(home.c_str(), player.player, player.player), 0);
+        const std::string victim = home + "/victim";
         std::filesystem::remove("shared/hiscore.txt");
         std::filesystem::remove(victim);
         if (attack.victimExists) WriteVictim(victim, player.player);

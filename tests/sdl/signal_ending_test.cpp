@@ -58,6 +58,10 @@ int SavingProgram() {
   for (;;) PauseMs(10);
 }
 
+void ReportStop() {
+  Report("S");
+}
+
 struct Ending {
   int status = -1;
   std::string reported;
@@ -108,9 +112,9 @@ TEST(SignalEndingTest, EndsAlsoWithoutACallback) {
 TEST(SignalEndingTest, SaveUnderWayIsFinishedFirst) {
   TempDirectory directory;
   SaveHiScore(750);
-  const Ending ending = EndBySignal(SIGTERM, nullptr, SavingProgram);
+  const Ending ending = EndBySignal(SIGTERM, ReportStop, SavingProgram);
   EXPECT_EQ(ending.status, 128 + SIGTERM);
-  EXPECT_EQ(ending.reported, "F") << "the program ended before its save";
+  EXPECT_EQ(ending.reported, "FS") << "the program ended before its save, or never stopped";
   EXPECT_EQ(ReadWholeFile(kHiScoreFileName), HiScoreFileBytes(5000));
   EXPECT_EQ(EntriesHere(), std::vector<std::string>{kHiScoreFileName});
 }
