@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <string>
-#if __has_include(<sys/xattr.h>)
+// Emscripten's file system has no extended attributes.
+#if __has_include(<sys/xattr.h>) && !defined(__EMSCRIPTEN__)
+#define QUENK_ACCESS_LISTS 1
 #include <sys/xattr.h>
 #endif
 
@@ -90,7 +92,7 @@ bool TakeOverAttributes(int fd, const struct stat* old) {
 // The old file's access control list, copied whole; a list the new file took
 // from its directory's default goes when the old file had none.
 bool TakeOverAccessList([[maybe_unused]] int fd, [[maybe_unused]] int oldFd) {
-#if __has_include(<sys/xattr.h>)
+#ifdef QUENK_ACCESS_LISTS
   const ssize_t size = fgetxattr(oldFd, kAccessList, nullptr, 0);
   if (size < 0) {
     if (errno != ENODATA && errno != ENOTSUP) return false;
