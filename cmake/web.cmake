@@ -37,12 +37,12 @@ set_target_properties(quenk PROPERTIES
   OUTPUT_NAME index
   SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${QUENK_SITE_DIR})
-# Asyncify lets PauseMs yield to the page; IDBFS keeps the best score.
+# Asyncify lets PauseMs, and a save waiting for the page's store, yield to
+# the page; the page keeps the files in IndexedDB itself (index.html).
 target_link_options(quenk PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
   -sENVIRONMENT=web
-  -sEXPORTED_RUNTIME_METHODS=stringToUTF8
-  -lidbfs.js)
+  -sEXPORTED_RUNTIME_METHODS=stringToUTF8)
 
 # The page is written by hand (it loads index.js), not generated: Debian's
 # emcc fails to minify a generated one. Its own scripts, styles and other

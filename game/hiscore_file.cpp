@@ -22,7 +22,15 @@ enum class FileRead { Missing, Unreadable, Read };
 FileRead ReadHead(std::string& content) {
   const int fd = open(kHiScoreFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? FileRead::Missing : FileRead::Unreadable;
-  content.assign(kReadLimit, '\0');
+  content = ReadHiScoreHead(fd);
+  close(fd);
+  return FileRead::Read;
+}
+
+}  // namespace
+
+std::string ReadHiScoreHead(int fd) {
+  std::string content(kReadLimit, '\0');
   size_t filled = 0;
   while (filled < kReadLimit) {
     const ssize_t got = read(fd, content.data() + filled, kReadLimit - filled);
@@ -30,12 +38,9 @@ FileRead ReadHead(std::string& content) {
     if (got <= 0) break;
     filled += static_cast<size_t>(got);
   }
-  close(fd);
   content.resize(filled);
-  return FileRead::Read;
+  return content;
 }
-
-}  // namespace
 
 std::string HiScoreFileBytes(int32_t value) {
   const std::string number = std::to_string(value);

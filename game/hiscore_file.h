@@ -6,12 +6,22 @@
 #include <string_view>
 
 void LoadHiScore();
+// Never lowers the score the file holds at that moment; an equal one is
+// written again.
 void SaveHiScore(int32_t value);
 
 // Saves the score of the game being played when it is the best score and
 // above the one stored; for a program ended by a signal, once the game's
 // thread has stopped.
 void SaveRunningBestScore();
+
+// The head of a file just opened, from its start: as much as the two items can
+// use, so a huge or endless file is never read whole. Empty when unreadable.
+std::string ReadHiScoreHead(int fd);
+
+// How a save makes its bytes durable: fsync, unless a test stands in a slow
+// disk (null puts fsync back).
+void UseHiScoreSync(int (*sync)(int fd));
 
 // The whole file for a score: "hi-score", CR LF, the score (a blank in front
 // unless negative), CR LF.

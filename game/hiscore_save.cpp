@@ -1,161 +1,145 @@
-// Saving "hiscore.txt" so that a best score is never lost and no other file
-// is ever touched. The new content goes to a file of its own, made beside
-// the old one under a name nobody else uses, and is renamed over it once it
-// is safely on disk: the file always holds the old score or the new one,
-// whatever happens meanwhile, even with two games saving into one directory.
-// Where no such file can replace the old one faithfully (the directory may
-// not be written, the file has other names or an owner the game cannot give
-// away), the file is rewritten in place, as a plain save would.
+// Saving "hiscore.txt" so that a best score is never lost or lowered and no
+// other file is ever touched. Reading the stored score, deciding and writing
+// are one step against other games saving the same file: each holds an
+// advisory lock on the file meanwhile, and a game that waited for the lock
+// while the file was replaced locks the new one. A score below the stored
+// one is never written. The new content goes to a new file that replaces
+// the old one whole (hiscore_new_file.cpp); where no new file can stand for
+// the old one (the directory may not be written, the disk is full, the file
+// has other names, an owner, group or access list the game cannot give a new
+// file), the file is rewritten in place, under the same lock.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "game/hiscore_file.h"
+#include "game/hiscore_new_file.h"
+#include "game/hiscore_place.h"
+#include "platform/file_update.h"
 
 namespace {
 
-constexpr mode_t kNewFileMode = 0666;  // less the umask, as for any new file
-constexpr int kLinkLimit = 40;         // as many links as the kernel follows
-constexpr int kNameAttempts = 100;
-constexpr int kNameLetters = 8;
-constexpr std::string_view kNameAlphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// Each replacement met while waiting costs one more look.
+constexpr int kSaveAttempts = 100;
+// A lock held longer than this (a stuck or hostile program) is not waited
+// for: the save goes on, having re-read the file just before.
+constexpr auto kLockWait = std::chrono::seconds(5);
+constexpr auto kLockLook = std::chrono::milliseconds(5);
 
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
+int (*syncFile)(int fd) = fsync;
 
-// The file a save must reach: the name itself, or the file its chain of
-// symbolic links ends at (which need not exist yet). Empty on a loop.
-std::string FollowLinks(std::string path) {
-  for (int hop = 0; hop <= kLinkLimit; ++hop) {
-    struct stat status {};
-    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-    std::string target(static_cast<size_t>(status.st_size) + 1, '\0');
-    const ssize_t length = readlink(path.c_str(), target.data(), target.size());
-    if (length <= 0 || static_cast<size_t>(length) >= target.size()) return {};
-    target.resize(static_cast<size_t>(length));
-    path = target[0] == '/' ? target : DirectoryOf(path) + "/" + target;
+enum class Attempt { Done, Again };
+
+void Lock(int fd) {
+  const auto end = std::chrono::steady_clock::now() + kLockWait;
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= end) return;
+    std::this_thread::sleep_for(kLockLook);
   }
-  return {};
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Only a regular file with a write permission bit that the player may
+// write is written: a read-only file (for root too), a directory, a pipe or
+// a device is left as it is, and so is a file with other names in a shared
+// directory, where anyone may have made that name for a file of theirs.
+bool MayWrite(const SavePlace& place, const struct stat& status) {
+  if (!S_ISREG(status.st_mode) || (status.st_mode & 0222) == 0) return false;
+  if (place.shared && status.st_nlink > 1) return false;
+  return faccessat(place.directory, place.name.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// Descriptors opened write-only (a file the player may write but not read)
+// cannot tell the stored score; the save then goes ahead as it always did.
+bool WouldLower(int fd, int32_t value) {
+  const std::string content = ReadHiScoreHead(fd);
+  return !content.empty() && ReadHiScoreItems(content) > value;
+}
+
+// The old file's own bytes are overwritten and cut to the new length; a save
+// cut short leaves the new score and its line end in front of old bytes,
+// which reading stops before.
+void RewriteInPlace(int fd, std::string_view bytes) {
+  off_t offset = 0;
   while (!bytes.empty()) {
-    const ssize_t put = write(fd, bytes.data(), bytes.size());
+    const ssize_t put = pwrite(fd, bytes.data(), bytes.size(), offset);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
+    if (put <= 0) return;
     bytes.remove_prefix(static_cast<size_t>(put));
+    offset += put;
   }
-  return true;
+  if (ftruncate(fd, offset) == 0) SyncHiScoreFile(fd);
 }
 
-// Eight letters from the clock, the process and a counter: unique enough
-// that the exclusive create below rarely has to try again.
-std::string UniqueSuffix() {
-  static uint64_t counter = 0;
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  uint64_t mix = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 30) ^
-                 (static_cast<uint64_t>(getpid()) << 40) ^ (++counter * 0x9E3779B97F4A7C15ull);
-  std::string suffix = ".";
-  for (int letter = 0; letter < kNameLetters; ++letter) {
-    suffix += kNameAlphabet[mix % kNameAlphabet.size()];
-    mix = mix / kNameAlphabet.size() ^ (mix << 17);
+Attempt SaveLocked(const SavePlace& place, int fd, int32_t value) {
+  Lock(fd);
+  struct stat locked {};
+  struct stat named {};
+  if (fstat(fd, &locked) != 0) return Attempt::Done;
+  if (fstatat(place.directory, place.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !SameFile(named, locked)) {
+    return Attempt::Again;
   }
-  return suffix;
-}
-
-// A new file of our own beside `target`: created exclusively, so no link or
-// file that was already there is ever opened. -1 when none can be made.
-int CreateNewFileBeside(const std::string& target, std::string& name) {
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    name = target + UniqueSuffix();
-    const int fd =
-        open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
-    if (fd >= 0 || errno != EEXIST) return fd;
+  if (!MayWrite(place, locked) || WouldLower(fd, value)) return Attempt::Done;
+  const std::string bytes = HiScoreFileBytes(value);
+  // A rename would part a file with other names from them.
+  if (locked.st_nlink > 1 ||
+      ReplaceWithNewFile(place, &locked, fd, bytes) == NewFileResult::InPlace) {
+    RewriteInPlace(fd, bytes);
   }
-  return -1;
+  return Attempt::Done;
 }
 
-// The new file takes the old one's owner, group and mode; false when the
-// system will not let it have them.
-bool TakeOverAttributes(int fd, const struct stat* old) {
-  if (!old) return true;
-  struct stat mine {};
-  if (fstat(fd, &mine) != 0) return false;
-  if ((mine.st_uid != old->st_uid || mine.st_gid != old->st_gid) &&
-      fchown(fd, old->st_uid, old->st_gid) != 0) {
-    return false;
+int OpenToLock(const SavePlace& place) {
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  const int fd = openat(place.directory, place.name.c_str(), O_RDWR | kFlags);
+  if (fd >= 0 || errno != EACCES) return fd;
+  return openat(place.directory, place.name.c_str(), O_WRONLY | kFlags);
+}
+
+Attempt SaveOnce(const SavePlace& place, int32_t value) {
+  struct stat named {};
+  if (fstatat(place.directory, place.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) return Attempt::Done;
+    const NewFileResult made = ReplaceWithNewFile(place, nullptr, -1, HiScoreFileBytes(value));
+    return made == NewFileResult::Raced ? Attempt::Again : Attempt::Done;
   }
-  return fchmod(fd, old->st_mode & 07777) == 0;
-}
-
-void SyncDirectoryOf(const std::string& path) {
-  const int fd = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
-enum class Replaced { Done, Failed, NotPossible };
-
-Replaced ReplaceByRename(const std::string& target, const struct stat* old,
-                         std::string_view bytes) {
-  std::string name;
-  const int fd = CreateNewFileBeside(target, name);
-  if (fd < 0) return errno == EACCES || errno == EPERM ? Replaced::NotPossible : Replaced::Failed;
-  const bool owned = TakeOverAttributes(fd, old);
-  const bool written = owned && WriteAll(fd, bytes) && fsync(fd) == 0;
-  const bool closed = close(fd) == 0;
-  if (written && closed && rename(name.c_str(), target.c_str()) == 0) {
-    SyncDirectoryOf(target);
-    return Replaced::Done;
-  }
-  unlink(name.c_str());
-  return owned ? Replaced::Failed : Replaced::NotPossible;
-}
-
-// The old file's own bytes are overwritten and cut to the new length, so it
-// is never left empty even if the save is cut short.
-void RewriteInPlace(const std::string& target, std::string_view bytes) {
-  const int fd = open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat status {};
-  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && WriteAll(fd, bytes) &&
-      ftruncate(fd, static_cast<off_t>(bytes.size())) == 0) {
-    fsync(fd);
-  }
-  close(fd);
-}
-
-// Only a regular file the player may write is ever replaced: a read-only
-// file, a directory, a pipe or a device is left as it is.
-bool MayWrite(const std::string& target, struct stat& status, bool& exists) {
-  exists = stat(target.c_str(), &status) == 0;
-  if (!exists) return errno == ENOENT;
-  return S_ISREG(status.st_mode) && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
+  if (!MayWrite(place, named)) return Attempt::Done;
+  const int fd = OpenToLock(place);
+  if (fd < 0) return Attempt::Done;
+  const Attempt attempt = SaveLocked(place, fd, value);
+  close(fd);  // lets go of the lock, after the new file is in place
+  return attempt;
 }
 
 }  // namespace
 
+int SyncHiScoreFile(int fd) {
+  return syncFile(fd);
+}
+
+void UseHiScoreSync(int (*sync)(int fd)) {
+  syncFile = sync ? sync : fsync;
+}
+
 void SaveHiScore(int32_t value) {
-  const std::string target = FollowLinks(kHiScoreFileName);
-  struct stat status {};
-  bool exists = false;
-  if (target.empty() || !MayWrite(target, status, exists)) return;
-  const std::string bytes = HiScoreFileBytes(value);
-  // A rename would part a file with other names from them.
-  if (exists && status.st_nlink > 1) return RewriteInPlace(target, bytes);
-  if (ReplaceByRename(target, exists ? &status : nullptr, bytes) == Replaced::NotPossible) {
-    RewriteInPlace(target, bytes);
+  BeginFileUpdate(kHiScoreFileName);
+  SavePlace place;
+  if (FindSavePlace(kHiScoreFileName, place)) {
+    for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
+      if (SaveOnce(place, value) == Attempt::Done) break;
+    }
   }
+  EndFileUpdate(kHiScoreFileName);
 }

@@ -27,6 +27,7 @@
 #include "game/hiscore_file.h"
 #include "platform/headless/headless.h"
 #include "tests/support/temp_directory.h"
+#include "tests/support/unprivileged_run.h"
 
 namespace {
 
@@ -62,15 +63,17 @@ class HiScoreFaultTest : public ::testing::Test {
 
 // --- Killed while saving -------------------------------------------------------
 
-// A child that saves two scores by turns for ever; it says when it has begun.
-pid_t StartSavingChild(int32_t first, int32_t second) {
+// A child that saves ever higher scores, `first`, then `step` more each time,
+// for ever (a lower one would not be written); it says when it has begun.
+pid_t StartSavingChild(int32_t first, int32_t step, bool asNobody = false) {
   int ready[2];
   if (pipe(ready) != 0) return -1;
   const pid_t child = fork();
   if (child == 0) {
     close(ready[0]);
+    if (asNobody && !BecomeUnprivileged()) _exit(1);
     if (write(ready[1], "!", 1) != 1) _exit(1);
-    for (uint64_t round = 0;; ++round) SaveHiScore(round % 2 == 0 ? second : first);
+    for (int32_t score = first;; score += step) SaveHiScore(score);
   }
   close(ready[1]);
   char begun = 0;
@@ -84,21 +87,27 @@ pid_t StartSavingChild(int32_t first, int32_t second) {
   return -1;
 }
 
+// The score a file holds when it is one whole file as a save writes it.
+std::optional<int32_t> WholeScore(const std::string& bytes) {
+  const int32_t score = ReadHiScoreItems(bytes);
+  if (bytes != HiScoreFileBytes(score)) return std::nullopt;
+  return score;
+}
+
 // SIGKILL can land anywhere in a save: mid-write, between the write and the
 // rename, during a sync. Whatever "hiscore.txt" then holds must be one whole
-// score, the one before or the one being saved, and never a torn mixture.
+// score, never a torn mixture, never below the one before, and no file of the
+// save may be left behind.
 TEST_F(HiScoreFaultTest, KilledAtAnyMomentOfASaveLeavesOneWholeScore) {
   constexpr int kRounds = 200;
-  constexpr int32_t kShort = 7;  // scores of different lengths show any tearing
-  constexpr int32_t kLong = 2147483647;
-  const std::string shortBytes = HiScoreFileBytes(kShort);
-  const std::string longBytes = HiScoreFileBytes(kLong);
-  SaveHiScore(kShort);
+  constexpr int32_t kFirst = 7;
+  constexpr int32_t kStep = 99991;  // the scores grow longer as the rounds go on
+  SaveHiScore(kFirst);
   std::mt19937 random(20261212);
   std::uniform_int_distribution<int> delayMicroseconds(0, 4000);
-  int leftTemporaryFile = 0;
+  int32_t before = kFirst;
   for (int round = 0; round < kRounds; ++round) {
-    const pid_t child = StartSavingChild(kShort, kLong);
+    const pid_t child = StartSavingChild(before, kStep);
     ASSERT_GT(child, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
     kill(child, SIGKILL);
@@ -106,63 +115,95 @@ TEST_F(HiScoreFaultTest, KilledAtAnyMomentOfASaveLeavesOneWholeScore) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended by itself";
     const std::string bytes = ReadWholeFile(kHiScoreFileName);
-    ASSERT_TRUE(bytes == shortBytes || bytes == longBytes) << "round " << round << ": " << bytes;
+    const std::optional<int32_t> score = WholeScore(bytes);
+    ASSERT_TRUE(score.has_value()) << "round " << round << ": " << bytes;
+    ASSERT_GE(*score, before) << "round " << round;
     LoadHiScore();
-    ASSERT_EQ(GameState.HiScore, bytes == shortBytes ? kShort : kLong);
-    for (const std::string& name : SaveLeftovers()) {
-      ++leftTemporaryFile;
-      std::filesystem::remove(name);
-    }
+    ASSERT_EQ(GameState.HiScore, *score);
+    ASSERT_EQ(SaveLeftovers(), std::vector<std::string>{}) << "round " << round;
+    before = *score;
   }
-  // How often the kill caught a save half done, for whoever reads the log.
-  RecordProperty("kills_that_left_a_temporary_file", leftTemporaryFile);
 }
 
-// Two games saving into one directory while a third program reads: every
-// read sees one whole file, and killing both savers at any moment leaves
-// one whole file.
-TEST_F(HiScoreFaultTest, TwoGamesSavingAtOnceNeverShowAnythingButAWholeFile) {
+// The routes a save can take: a new file renamed over the old one, or, in a
+// directory the player may not write, the old file rewritten in place.
+struct SaveRoute {
+  const char* name;
+  bool inPlace;
+};
+constexpr SaveRoute kRoutes[] = {{"a new file renamed over the old", false},
+                                 {"the old file rewritten in place", true}};
+
+// Sets up `route` in the working directory: for the in-place route the file
+// belongs to `nobody`, who may not write the directory (root always may).
+bool UseRoute(const SaveRoute& route) {
+  if (!route.inPlace) return true;
+  if (geteuid() != 0) return false;
+  HandOverToUnprivileged(kHiScoreFileName);
+  return chmod(".", 0555) == 0;
+}
+
+// Two games saving into one directory, each a higher score each time but one
+// rising faster, so the other's are often lower than the file's; a third
+// program reads meanwhile. Every read sees one whole file and never a lower
+// score than the read before, on both routes, and killing both savers at any
+// moment leaves one whole file and nothing else.
+TEST_F(HiScoreFaultTest, TwoGamesSavingAtOnceNeverShowAnythingButAWholeRisingScore) {
   constexpr auto kReadingTime = std::chrono::milliseconds(1500);
   constexpr int kKillRounds = 60;
-  const int32_t scores[] = {7, 2147483647, -5, 123456};
-  std::vector<std::string> whole;
-  for (const int32_t score : scores) whole.push_back(HiScoreFileBytes(score));
-  const auto isWhole = [&](const std::string& bytes) {
-    return std::find(whole.begin(), whole.end(), bytes) != whole.end();
-  };
-  SaveHiScore(scores[0]);
+  constexpr int32_t kFast = 3;
+  constexpr int32_t kSlow = 2;
+  for (const SaveRoute& route : kRoutes) {
+    SCOPED_TRACE(route.name);
+    TempDirectory fresh;
+    SaveHiScore(1000);
+    if (!UseRoute(route)) {
+      std::cout << "[  NOTE    ] not run without root: " << route.name << "\n";
+      continue;
+    }
+    const bool nobody = route.inPlace;
+    const pid_t first = StartSavingChild(1000, kFast, nobody);
+    const pid_t second = StartSavingChild(1000, kSlow, nobody);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    int reads = 0;
+    int32_t seen = 1000;
+    for (const auto end = std::chrono::steady_clock::now() + kReadingTime;
+         std::chrono::steady_clock::now() < end && !HasFailure(); ++reads) {
+      const std::string bytes = ReadWholeFile(kHiScoreFileName);
+      const std::optional<int32_t> score = WholeScore(bytes);
+      if (!score) ADD_FAILURE() << "read " << reads << " saw: " << bytes;
+      if (score && *score < seen)
+        ADD_FAILURE() << "read " << reads << ": " << *score << " < " << seen;
+      if (score) seen = *score;
+    }
+    for (const pid_t child : {first, second}) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+    RecordProperty(std::string("reads_while_two_games_saved_") + (nobody ? "in_place" : "renamed"),
+                   reads);
 
-  const pid_t first = StartSavingChild(scores[0], scores[1]);
-  const pid_t second = StartSavingChild(scores[2], scores[3]);
-  ASSERT_GT(first, 0);
-  ASSERT_GT(second, 0);
-  int reads = 0;
-  for (const auto end = std::chrono::steady_clock::now() + kReadingTime;
-       std::chrono::steady_clock::now() < end; ++reads) {
-    const std::string bytes = ReadWholeFile(kHiScoreFileName);
-    if (!isWhole(bytes)) ADD_FAILURE() << "read " << reads << " saw: " << bytes;
-    if (HasFailure()) break;
-  }
-  for (const pid_t child : {first, second}) {
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-  }
-  RecordProperty("reads_while_two_games_saved", reads);
-
-  std::mt19937 random(437);
-  std::uniform_int_distribution<int> delayMicroseconds(0, 3000);
-  for (int round = 0; round < kKillRounds && !HasFailure(); ++round) {
-    const pid_t a = StartSavingChild(scores[0], scores[1]);
-    const pid_t b = StartSavingChild(scores[2], scores[3]);
-    ASSERT_GT(a, 0);
-    ASSERT_GT(b, 0);
-    std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
-    kill(a, SIGKILL);
-    kill(b, SIGKILL);
-    waitpid(a, nullptr, 0);
-    waitpid(b, nullptr, 0);
-    EXPECT_TRUE(isWhole(ReadWholeFile(kHiScoreFileName))) << "round " << round;
-    for (const std::string& name : SaveLeftovers()) std::filesystem::remove(name);
+    std::mt19937 random(437);
+    std::uniform_int_distribution<int> delayMicroseconds(0, 3000);
+    for (int round = 0; round < kKillRounds && !HasFailure(); ++round) {
+      const pid_t a = StartSavingChild(seen, kFast, nobody);
+      const pid_t b = StartSavingChild(seen, kSlow, nobody);
+      ASSERT_GT(a, 0);
+      ASSERT_GT(b, 0);
+      std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+      kill(a, SIGKILL);
+      kill(b, SIGKILL);
+      waitpid(a, nullptr, 0);
+      waitpid(b, nullptr, 0);
+      const std::string bytes = ReadWholeFile(kHiScoreFileName);
+      const std::optional<int32_t> score = WholeScore(bytes);
+      EXPECT_TRUE(score.has_value()) << "round " << round << ": " << bytes;
+      EXPECT_GE(score.value_or(seen), seen) << "round " << round;
+      EXPECT_EQ(SaveLeftovers(), std::vector<std::string>{}) << "round " << round;
+      seen = score.value_or(seen);
+    }
+    chmod(".", 0755);
   }
 }
 
@@ -233,14 +274,16 @@ struct SaveFault {
   const char* name;
   bool needsMount;
   std::function<bool()> apply;  // false when the fault could not be set up
+  int32_t stored;               // the score the file holds after the save of 123456
 };
 
-// Whatever stops the new file from being written, the old one stays whole
-// and readable, and no temporary file is left behind.
-TEST_F(HiScoreFaultTest, SaveThatCannotBeWrittenKeepsTheOldFile) {
+// A full disk has no room for a second file, but the old file's own block
+// takes the new score in place; a mount that cannot be written keeps the old
+// file whole and readable. No file of the save is left behind.
+TEST_F(HiScoreFaultTest, SaveOnAFullOrReadOnlyDiskKeepsAWholeFile) {
   const SaveFault faults[] = {
-      {"a tmpfs filled to its last block", true, FillUp},
-      {"a read-only mount", true, RemountReadOnly},
+      {"a tmpfs filled to its last block", true, FillUp, 123456},
+      {"a read-only mount", true, RemountReadOnly, 750},
   };
   for (const SaveFault& fault : faults) {
     SCOPED_TRACE(fault.name);
@@ -257,10 +300,10 @@ TEST_F(HiScoreFaultTest, SaveThatCannotBeWrittenKeepsTheOldFile) {
     ASSERT_TRUE(fault.apply());
 
     SaveHiScore(123456);
-    EXPECT_EQ(ReadWholeFile(kHiScoreFileName), kStored750);
+    EXPECT_EQ(ReadWholeFile(kHiScoreFileName), HiScoreFileBytes(fault.stored));
     EXPECT_EQ(SaveLeftovers(), std::vector<std::string>{});
     LoadHiScore();
-    EXPECT_EQ(GameState.HiScore, 750);
+    EXPECT_EQ(GameState.HiScore, fault.stored);
   }
 }
 

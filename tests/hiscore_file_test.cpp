@@ -158,7 +158,8 @@ TEST_F(HiScoreFileTest, SaveWritesExactlyTwoLinesAndReadsBack) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
-    WriteHiScoreFile("hi-score\r\n 123456789\r\nsomething else\r\nand more\r\n");
+    // The lowest score there is, so that every save may replace it.
+    WriteHiScoreFile("hi-score\r\n-2147483648\r\nsomething else\r\nand more\r\n");
     SaveHiScore(c.value);
     EXPECT_EQ(ReadWholeFile(kHiScoreFileName), c.bytes);
     GameState.HiScore = 77;
@@ -225,15 +226,15 @@ TEST_F(HiScoreFileTest, UnwritableDirectoryWithAWritableFileIsSavedInPlace) {
   EXPECT_FALSE(Exists(kHiScoreFileName));
 
   chmod(directory_->path().c_str(), 0700);
-  WriteHiScoreFile(kStored750, 0640);
+  WriteHiScoreFile(kStored750 + "and an old note\r\n", 0640);
   struct stat before {};
   ASSERT_EQ(stat(kHiScoreFileName, &before), 0);
   MakeDirectoryUnwritable();
   EXPECT_EQ(LoadUnprivileged(), std::optional<int32_t>(750));
   SaveUnprivileged(5000);
   EXPECT_EQ(ReadWholeFile(kHiScoreFileName), HiScoreFileBytes(5000));
-  SaveUnprivileged(7);  // shorter than what it replaces
-  EXPECT_EQ(ReadWholeFile(kHiScoreFileName), HiScoreFileBytes(7));
+  SaveUnprivileged(7);  // lower: in place too, the stored score stays
+  EXPECT_EQ(ReadWholeFile(kHiScoreFileName), HiScoreFileBytes(5000));
   struct stat after {};
   ASSERT_EQ(stat(kHiScoreFileName, &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);

@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -175,6 +177,77 @@ TEST_F(HiScoreSaveTest, RunningBestScoreIsSavedOnlyWhenAboveTheStoredOne) {
     const std::string expected = c.saved ? HiScoreFileBytes(c.score) : c.stored.value_or("");
     EXPECT_EQ(ReadWholeFile(kHiScoreFileName), expected);
   }
+}
+
+// Two games loaded 1000; one ends at 5000 and saves, then the other ends
+// lower, or at exactly the score it loaded: the file keeps 5000. An equal
+// score is written again (in the game's own form); on both routes.
+TEST_F(HiScoreSaveTest, LowerScoreNeverReplacesAHigherOne) {
+  const struct {
+    const char* name;
+    int32_t later;
+    std::string stored;  // before the later save
+    int32_t kept;
+  } cases[] = {
+      {"a lower score", 3000, HiScoreFileBytes(5000), 5000},
+      {"the score the game loaded", 1000, HiScoreFileBytes(5000), 5000},
+      {"the same score, written again", 5000, "hi-score\r\n05000\r\n", 5000},
+      {"a higher score", 6000, HiScoreFileBytes(5000), 6000},
+  };
+  for (const bool inPlace : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (inPlace ? ", in place" : ", renamed"));
+      TempDirectory fresh;
+      WriteFile(kHiScoreFileName, c.stored);
+      if (inPlace) std::filesystem::create_hard_link(kHiScoreFileName, "other-name.txt");
+      LoadHiScore();
+      SaveHiScore(c.later);
+      EXPECT_EQ(ReadWholeFile(kHiScoreFileName), HiScoreFileBytes(c.kept));
+    }
+  }
+}
+
+// Read-only is a file with no write permission bit: root leaves it alone too.
+TEST_F(HiScoreSaveTest, ReadOnlyFileIsLeftAloneByRootToo) {
+  for (const mode_t mode : {0444, 0400, 0440}) {
+    SCOPED_TRACE(mode);
+    WriteFile(kHiScoreFileName, kStored750, mode);
+    SaveHiScore(5000);
+    EXPECT_EQ(ReadWholeFile(kHiScoreFileName), kStored750);
+    EXPECT_EQ(StatOf(kHiScoreFileName).st_mode & 07777, mode);
+    EXPECT_EQ(EntriesHere(), std::vector<std::string>{kHiScoreFileName});
+  }
+}
+
+std::string AccessList(const std::string& name) {
+  std::string list(4096, '\0');
+  const ssize_t size = getxattr(name.c_str(), "system.posix_acl_access", list.data(), list.size());
+  list.resize(size > 0 ? static_cast<size_t>(size) : 0);
+  return list;
+}
+
+// A file whose access control list lets another user write it keeps that
+// list when saved, and that user's next save lands.
+TEST_F(HiScoreSaveTest, AccessControlListIsKept) {
+  if (geteuid() != 0) GTEST_SKIP() << "a second user needs root";
+  if (std::system("command -v setfacl >/dev/null") != 0) GTEST_SKIP() << "needs setfacl (acl)";
+  ASSERT_EQ(chmod(".", 0755), 0);
+  WriteFile(kHiScoreFileName, kStored750, 0640);
+  const std::string grant = "setfacl -m u:" + std::to_string(kNobody) + ":rw " + kHiScoreFileName;
+  if (std::system(grant.c_str()) != 0) GTEST_SKIP() << "this file system takes no access lists";
+  const std::string list = AccessList(kHiScoreFileName);
+  ASSERT_FALSE(list.empty());
+
+  SaveHiScore(5000);
+  EXPECT_EQ(AccessList(kHiScoreFileName), list);
+  EXPECT_EQ(RunUnprivileged([] {
+              SaveHiScore(6000);
+              return 0;
+            }),
+            std::optional<int32_t>(0));
+  EXPECT_EQ(ReadWholeFile(kHiScoreFileName), HiScoreFileBytes(6000));
+  EXPECT_EQ(AccessList(kHiScoreFileName), list);
+  EXPECT_EQ(EntriesHere(), std::vector<std::string>{kHiScoreFileName});
 }
 
 }  // namespace

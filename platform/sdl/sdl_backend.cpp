@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/backend.h"
+#include "platform/file_update.h"
 #include "platform/input/key_mapping.h"
 #include "platform/sdl/beeper.h"
 #include "platform/sdl/display.h"
@@ -29,6 +30,8 @@ constexpr int kSignalExitBase = 128;
 constexpr int kNoDisplayStatus = 1;
 // How long a signal's ending waits for the game's thread to reach a pause.
 constexpr auto kStopWait = std::chrono::seconds(2);
+// How often that wait looks whether a save is still under way.
+constexpr auto kSaveLook = std::chrono::milliseconds(20);
 
 // What the game's thread asks of the main thread, which alone calls SDL.
 struct Requests {
@@ -121,12 +124,16 @@ void InstallSignalHandlers() {
 }
 
 // True once the game's thread waits at a pause; false when it ended or did
-// not get there in time (then its state is not read).
+// not get there in time (then its state is not read). A save under way is
+// waited for however long its disk takes: a logout allows far more than the
+// usual wait before it kills, and a save cut short would lose the score.
 bool StopGameThread() {
   requests.stopWanted = true;
   std::unique_lock guard(requests.lock);
-  requests.stopChanged.wait_for(guard, kStopWait,
-                                [] { return requests.stopped || requests.programEnded; });
+  const auto done = [] { return requests.stopped || requests.programEnded; };
+  requests.stopChanged.wait_for(guard, kStopWait, done);
+  while (!done() && FileUpdateUnderWay()) requests.stopChanged.wait_for(guard, kSaveLook, done);
+  if (!done()) requests.stopChanged.wait_for(guard, kStopWait, done);
   return requests.stopped;
 }
 
@@ -240,7 +247,8 @@ int RunWithSdlBackend(int (*program)(), void (*beforeSignalExit)(), bool startWi
   });
   RunLoop(loop);
   if (caughtSignal != 0) {
-    if (beforeSignalExit && !requests.programEnded && StopGameThread()) beforeSignalExit();
+    // Stopped even without a callback: a save under way is finished first.
+    if (!requests.programEnded && StopGameThread() && beforeSignalExit) beforeSignalExit();
     Shutdown(loop);
     std::_Exit(kSignalExitBase + caughtSignal);
   }

@@ -1,92 +1,69 @@
 #include "platform/web/file_store.h"
 
-#include <dirent.h>
 #include <emscripten.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
+
+#include "platform/file_update.h"
 
 namespace {
 
 constexpr const char* kStoreDirectory = "/quenk";
 
 // clang-format off
-EM_ASYNC_JS(void, quenk_load_store, (const char* directory), {
+EM_ASYNC_JS(void, quenk_store_load, (const char* directory), {
   const path = UTF8ToString(directory);
+  FS.mkdir(path);
+  // (No destructuring here: Emscripten's JavaScript optimiser does not take it.)
+  const files = await Quenk.store.load(path + "/");
+  for (let i = 0; i < files.length; i++) FS.writeFile(path + "/" + files[i].name, files[i].bytes);
+});
+
+// Waits for the site's lock, then puts the stored copy of the file in place.
+EM_ASYNC_JS(void, quenk_store_begin, (const char* file), {
+  const path = UTF8ToString(file);
+  Module.quenkRelease = await Quenk.store.lock();
+  const bytes = await Quenk.store.read(path);
+  if (bytes) FS.writeFile(path, bytes);
+  Module.quenkRead = bytes;
+});
+
+// Stores the file if the save changed it, then lets other tabs go on.
+EM_ASYNC_JS(void, quenk_store_end, (const char* file), {
+  const path = UTF8ToString(file);
+  let bytes = null;
   try {
-    FS.mkdir(path);
-    FS.mount(IDBFS, {}, path);
-    await new Promise(function(resolve) {
-      FS.syncfs(true, function(error) {
-        if (error) console.warn("quenk: the stored files could not be read", error);
-        resolve();
-      });
-    });
+    bytes = FS.readFile(path);
   } catch (error) {
-    console.warn("quenk: no stored files", error);
+    // no file: nothing to store
   }
+  const read = Module.quenkRead;
+  const same = bytes && read && bytes.length === read.length && bytes.every((b, i) => b === read[i]);
+  if (bytes && !same) await Quenk.store.write(path, bytes);
+  const release = Module.quenkRelease;
+  Module.quenkRelease = null;
+  if (release) release();
 });
 // clang-format on
 
-// One write at a time; a change during a write is written after it.
-// clang-format off
-EM_JS(void, quenk_save_store, (), {
-  if (!Module.quenkSaveStore) {
-    Module.quenkSaveStore = function() {
-      if (Module.quenkSaving) {
-        Module.quenkSaveAgain = true;
-        return;
-      }
-      Module.quenkSaving = true;
-      FS.syncfs(false, function(error) {
-        Module.quenkSaving = false;
-        if (error) console.warn("quenk: the files could not be stored", error);
-        if (Module.quenkSaveAgain) {
-          Module.quenkSaveAgain = false;
-          Module.quenkSaveStore();
-        }
-      });
-    };
-  }
-  Module.quenkSaveStore();
-});
-// clang-format on
+std::string PathOf(std::string_view name) {
+  return std::string(kStoreDirectory) + "/" + std::string(name);
+}
 
-std::string lastSeen;
+void Begin(std::string_view name) {
+  quenk_store_begin(PathOf(name).c_str());
+}
 
-// Names, inodes, sizes and modification times of the files: a save
-// renames a new file over the old, a fall-back rewrites it in place.
-std::string DirectorySignature() {
-  std::string signature;
-  DIR* directory = opendir(".");
-  if (!directory) return signature;
-  while (const dirent* entry = readdir(directory)) {
-    struct stat status {};
-    if (stat(entry->d_name, &status) != 0) continue;
-    signature += std::string(entry->d_name) + ' ' + std::to_string(status.st_ino) + ' ' +
-                 std::to_string(status.st_size) + ' ' + std::to_string(status.st_mtim.tv_sec) +
-                 '.' + std::to_string(status.st_mtim.tv_nsec) + '\n';
-  }
-  closedir(directory);
-  return signature;
+void End(std::string_view name) {
+  quenk_store_end(PathOf(name).c_str());
 }
 
 }  // namespace
 
 void OpenFileStore() {
-  quenk_load_store(kStoreDirectory);
+  quenk_store_load(kStoreDirectory);
   if (chdir(kStoreDirectory) != 0) chdir("/");
-  lastSeen = DirectorySignature();
-}
-
-void SaveFileStoreIfChanged() {
-  std::string signature = DirectorySignature();
-  if (signature == lastSeen) return;
-  lastSeen = std::move(signature);
-  quenk_save_store();
-}
-
-EMSCRIPTEN_KEEPALIVE extern "C" void quenk_store_files() {
-  SaveFileStoreIfChanged();
+  UseFileUpdateHooks({.begin = Begin, .end = End});
 }

@@ -1,16 +1,12 @@
-// The working directory the game keeps its best score in: a directory of
-// Emscripten's file system kept in the browser's IndexedDB (IDBFS). The
-// game's own reader and writer use it as on the desktop; the store is
-// written back whenever a file in it changed, and when the page is left.
+// The working directory the game keeps its best score in: a folder of
+// Emscripten's in-memory file system whose files are kept one by one in the
+// browser's IndexedDB by the page (index.html, Quenk.store). The game's own
+// reader and writer use it as on the desktop. A save reads its file afresh
+// from the store, under a lock that other tabs of the site wait for, and
+// writes back only that file; where the store cannot be had, the game plays
+// on with its files in memory and the page says so.
 #pragma once
 
-// Makes the directory, loads it from IndexedDB (waiting for it) and makes it
-// the working directory. Without IndexedDB it stays in memory only.
+// Makes the folder, loads it from the store (waiting a few seconds at most)
+// and makes it the working directory; installs the save's bracket.
 void OpenFileStore();
-
-// Writes the directory back to IndexedDB when a file in it changed since the
-// last call; returns at once, the writing goes on in the background.
-void SaveFileStoreIfChanged();
-
-// The same, for the page when it is left ("pagehide").
-extern "C" void quenk_store_files();

@@ -10,27 +10,14 @@
 namespace {
 
 constexpr double kMsPerSecond = 1000.0;
-// The title polls the keys every 10 ms; the store is looked at less often.
-constexpr double kStoreCheckMs = 250.0;
-double lastStoreCheckMs = 0.0;
-
-void SaveFilesNowAndThen() {
-  const double now = emscripten_get_now();
-  if (now - lastStoreCheckMs < kStoreCheckMs) return;
-  lastStoreCheckMs = now;
-  SaveFileStoreIfChanged();
-}
-
 // The page is up before the program starts, so there is nothing to wait for;
 // the first pause shows the cleared screen.
 void Open() {}
 
 // The browser draws and takes events only while the game waits: every
-// pause shows what changed, stores what changed (looking every 250 ms),
-// then yields to the page.
+// pause shows what changed, then yields to the page.
 void Pause(int32_t ms) {
   PresentChangedRows(Core());
-  SaveFilesNowAndThen();
   PagePause(ms);
   emscripten_sleep(ms > 0 ? ms : 0);
 }
@@ -47,7 +34,6 @@ int RunWithWebBackend(int (*program)()) {
   PageGameStarted();
   const int status = program();
   PresentChangedRows(Core());
-  SaveFileStoreIfChanged();
   PageGameEnded(status);
   return status;
 }

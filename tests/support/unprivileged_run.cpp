@@ -6,15 +6,14 @@
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
 constexpr int kCouldNotDropRoot = 3;
 
-bool DropRoot() {
-  return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+bool DropRoot(uid_t user = kNobody) {
+  return setgroups(0, nullptr) == 0 && setgid(user) == 0 && setuid(user) == 0;
 }
 
-[[noreturn]] void RunChild(const std::function<int32_t()>& body, int pipeOut) {
-  if (!DropRoot()) _exit(kCouldNotDropRoot);
+[[noreturn]] void RunChild(const std::function<int32_t()>& body, int pipeOut, uid_t user) {
+  if (!DropRoot(user)) _exit(kCouldNotDropRoot);
   const int32_t result = body();
   const bool sent = write(pipeOut, &result, sizeof result) == sizeof result;
   _exit(sent ? 0 : 1);
@@ -24,12 +23,16 @@ bool DropRoot() {
 
 std::optional<int32_t> RunUnprivileged(const std::function<int32_t()>& body) {
   if (geteuid() != 0) return body();
+  return RunAsUser(kNobody, body);
+}
+
+std::optional<int32_t> RunAsUser(uid_t user, const std::function<int32_t()>& body) {
   int fds[2];
   if (pipe(fds) != 0) return std::nullopt;
   const pid_t child = fork();
   if (child == 0) {
     close(fds[0]);
-    RunChild(body, fds[1]);
+    RunChild(body, fds[1], user);
   }
   close(fds[1]);
   int32_t result = 0;
@@ -40,6 +43,10 @@ std::optional<int32_t> RunUnprivileged(const std::function<int32_t()>& body) {
   const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (!got || !clean) return std::nullopt;
   return result;
+}
+
+bool BecomeUnprivileged() {
+  return geteuid() != 0 || DropRoot();
 }
 
 void HandOverToUnprivileged(const std::string& path) {
