@@ -1,8 +1,8 @@
 #include "verify/verify_run.h"
 
 #include "game/game_recording.h"
-#include "game/game_version.h"
 #include "game/game_state.h"
+#include "game/game_version.h"
 #include "platform/headless/headless.h"
 
 namespace {
