@@ -309,7 +309,7 @@ bool PlayClock(double& seconds) {
   const Answer clock = Expect(Kind::Clock, Kind::Clock);
   int64_t ms = 0;
   if (__builtin_add_overflow(session.lastClockMs, session.pausedMs, &ms) ||
-      __builtin_add_overflow(ms, clock.value, &ms)) {
+      __builtin_add_overflow(ms, clock.value, &ms) || ms < 0 || ms >= kMaxClockMs) {
     Stop(AtTick() + " the clock runs out of range");
   }
   session.lastClockMs = ms;
