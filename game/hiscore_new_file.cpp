@@ -153,15 +153,13 @@ NewFileResult PutInPlace(const SavePlace& place, NewFile& file, bool replacing) 
     const bool raced = !linked && errno == EEXIST;
     Discard(place, file);
     if (linked) SyncDirectory(place);
-    return raced ? NewFileResult::Raced : NewFileResult::Done;
+    if (raced) return NewFileResult::Raced;
+    return linked ? NewFileResult::Done : NewFileResult::Failed;
   }
-  if (file.name.empty() && !NameIt(place, file)) {
+  if ((file.name.empty() && !NameIt(place, file)) ||
+      renameat(place.directory, file.name.c_str(), place.directory, place.name.c_str()) != 0) {
     Discard(place, file);
-    return NewFileResult::Done;
-  }
-  if (renameat(place.directory, file.name.c_str(), place.directory, place.name.c_str()) != 0) {
-    Discard(place, file);
-    return NewFileResult::Done;
+    return NewFileResult::Failed;
   }
   close(file.fd);
   SyncDirectory(place);
@@ -173,14 +171,14 @@ NewFileResult PutInPlace(const SavePlace& place, NewFile& file, bool replacing) 
 NewFileResult ReplaceWithNewFile(const SavePlace& place, const struct stat* old, int oldFd,
                                  std::string_view bytes) {
   NewFile file = CreateNewFile(place);
-  if (file.fd < 0) return CallsForInPlace(errno) ? NewFileResult::InPlace : NewFileResult::Done;
+  if (file.fd < 0) return CallsForInPlace(errno) ? NewFileResult::InPlace : NewFileResult::Failed;
   if (!TakeOverAttributes(file.fd, old) || (old && !TakeOverAccessList(file.fd, oldFd))) {
     Discard(place, file);
     return NewFileResult::InPlace;
   }
   if (!WriteAll(file.fd, bytes) || SyncHiScoreFile(file.fd) != 0) {
     Discard(place, file);
-    return CallsForInPlace(errno) ? NewFileResult::InPlace : NewFileResult::Done;
+    return CallsForInPlace(errno) ? NewFileResult::InPlace : NewFileResult::Failed;
   }
   return PutInPlace(place, file, old != nullptr);
 }

@@ -9,7 +9,8 @@
 #include "game/hiscore_place.h"
 
 enum class NewFileResult {
-  Done,     // in place, or lost to a fault no other route would escape
+  Done,     // the new file stands in the old one's place
+  Failed,   // lost to a fault no other route would escape; errno tells which
   InPlace,  // no new file can stand for the old one here: rewrite the old
   Raced,    // another game made the file meanwhile: look again
 };

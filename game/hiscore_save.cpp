@@ -1,4 +1,5 @@
-// Saving "hiscore.txt" so that a best score is never lost or lowered and no
+// Saving "hiscore.txt" (and the game's other small files, such as the daily
+// challenge's best) so that a best score is never lost or lowered and no
 // other file is ever touched. Reading the stored score, deciding and writing
 // are one step against other games saving the same file: each holds an
 // advisory lock on the file meanwhile, and a game that waited for the lock
@@ -23,6 +24,7 @@
 #include "game/hiscore_file.h"
 #include "game/hiscore_new_file.h"
 #include "game/hiscore_place.h"
+#include "game/saved_file.h"
 #include "platform/file_update.h"
 
 namespace {
@@ -62,9 +64,9 @@ bool MayWrite(const SavePlace& place, const struct stat& status) {
 
 // Descriptors opened write-only (a file the player may write but not read)
 // cannot tell the stored score; the save then goes ahead as it always did.
-bool WouldLower(int fd, int32_t value) {
+bool WouldLower(int fd, const KeepStored& keepStored) {
   const std::string content = ReadHiScoreHead(fd);
-  return !content.empty() && ReadHiScoreItems(content) > value;
+  return !content.empty() && keepStored(content);
 }
 
 // The old file's own bytes are overwritten and cut to the new length; a save
@@ -82,7 +84,8 @@ void RewriteInPlace(int fd, std::string_view bytes) {
   if (ftruncate(fd, offset) == 0) SyncHiScoreFile(fd);
 }
 
-Attempt SaveLocked(const SavePlace& place, int fd, int32_t value) {
+Attempt SaveLocked(const SavePlace& place, int fd, std::string_view bytes,
+                   const KeepStored& keepStored) {
   Lock(fd);
   struct stat locked {};
   struct stat named {};
@@ -91,8 +94,7 @@ Attempt SaveLocked(const SavePlace& place, int fd, int32_t value) {
       !SameFile(named, locked)) {
     return Attempt::Again;
   }
-  if (!MayWrite(place, locked) || WouldLower(fd, value)) return Attempt::Done;
-  const std::string bytes = HiScoreFileBytes(value);
+  if (!MayWrite(place, locked) || WouldLower(fd, keepStored)) return Attempt::Done;
   // A rename would part a file with other names from them.
   if (locked.st_nlink > 1 ||
       ReplaceWithNewFile(place, &locked, fd, bytes) == NewFileResult::InPlace) {
@@ -108,17 +110,17 @@ int OpenToLock(const SavePlace& place) {
   return openat(place.directory, place.name.c_str(), O_WRONLY | kFlags);
 }
 
-Attempt SaveOnce(const SavePlace& place, int32_t value) {
+Attempt SaveOnce(const SavePlace& place, std::string_view bytes, const KeepStored& keepStored) {
   struct stat named {};
   if (fstatat(place.directory, place.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno != ENOENT) return Attempt::Done;
-    const NewFileResult made = ReplaceWithNewFile(place, nullptr, -1, HiScoreFileBytes(value));
+    const NewFileResult made = ReplaceWithNewFile(place, nullptr, -1, bytes);
     return made == NewFileResult::Raced ? Attempt::Again : Attempt::Done;
   }
   if (!MayWrite(place, named)) return Attempt::Done;
   const int fd = OpenToLock(place);
   if (fd < 0) return Attempt::Done;
-  const Attempt attempt = SaveLocked(place, fd, value);
+  const Attempt attempt = SaveLocked(place, fd, bytes, keepStored);
   close(fd);  // lets go of the lock, after the new file is in place
   return attempt;
 }
@@ -134,12 +136,17 @@ void UseHiScoreSync(int (*sync)(int fd)) {
 }
 
 void SaveHiScore(int32_t value) {
-  BeginFileUpdate(kHiScoreFileName);
+  SaveGameFile(kHiScoreFileName, HiScoreFileBytes(value),
+               [value](std::string_view stored) { return ReadHiScoreItems(stored) > value; });
+}
+
+void SaveGameFile(const char* name, std::string_view bytes, const KeepStored& keepStored) {
+  BeginFileUpdate(name);
   SavePlace place;
-  if (FindSavePlace(kHiScoreFileName, place)) {
+  if (FindSavePlace(name, place)) {
     for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
-      if (SaveOnce(place, value) == Attempt::Done) break;
+      if (SaveOnce(place, bytes, keepStored) == Attempt::Done) break;
     }
   }
-  EndFileUpdate(kHiScoreFileName);
+  EndFileUpdate(name);
 }

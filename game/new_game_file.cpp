@@ -1,0 +1,71 @@
+// A new file of the game's (a recording), written as the best score is: made
+// whole and on disk before it takes its name, at a place found by the same
+// rules for links, and never over a file that is there unless asked.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "game/hiscore_new_file.h"
+#include "game/hiscore_place.h"
+#include "game/saved_file.h"
+
+namespace {
+
+constexpr const char* kThere = "the file is there (--force replaces it)";
+
+NewFile Fail(std::string& reason, const char* why) {
+  reason = why;
+  return NewFile::Failed;
+}
+
+NewFile Replace(const SavePlace& place, std::string_view bytes, std::string& reason) {
+  const int old =
+      openat(place.directory, place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (old < 0) return Fail(reason, std::strerror(errno));
+  struct stat status {};
+  NewFileResult result = NewFileResult::Failed;
+  if (fstat(old, &status) == 0 && S_ISREG(status.st_mode)) {
+    result = ReplaceWithNewFile(place, &status, old, bytes);
+  } else {
+    errno = EISDIR;
+  }
+  const int error = errno;
+  close(old);
+  if (result == NewFileResult::Done) return NewFile::Saved;
+  return Fail(reason, result == NewFileResult::InPlace
+                          ? "a new file cannot take the old one's place"
+                          : std::strerror(error));
+}
+
+}  // namespace
+
+NewFile SaveNewGameFile(const std::string& path, std::string_view bytes, bool replace,
+                        std::string& reason) {
+  SavePlace place;
+  if (!FindSavePlace(path, place)) {
+    return Fail(reason, "a symbolic link that is not followed here, or no such folder");
+  }
+  struct stat named {};
+  if (fstatat(place.directory, place.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!replace) {
+      reason = kThere;
+      return NewFile::Exists;
+    }
+    return Replace(place, bytes, reason);
+  }
+  switch (ReplaceWithNewFile(place, nullptr, -1, bytes)) {
+    case NewFileResult::Done:
+      return NewFile::Saved;
+    case NewFileResult::Raced:
+      if (replace) return Replace(place, bytes, reason);
+      reason = kThere;
+      return NewFile::Exists;
+    default:
+      return Fail(reason, std::strerror(errno));
+  }
+}
