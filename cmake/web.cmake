@@ -29,19 +29,21 @@ add_dependencies(quenk_platform native_glyphs)
 add_library(quenk_game STATIC ${QUENK_GAME_SOURCES})
 target_link_libraries(quenk_game PUBLIC quenk_platform)
 
-file(GLOB QUENK_WEB_SOURCES CONFIGURE_DEPENDS platform/web/*.cpp)
-add_executable(quenk programs/web/main.cpp ${QUENK_WEB_SOURCES})
+file(GLOB QUENK_WEB_SOURCES CONFIGURE_DEPENDS platform/web/*.cpp programs/web/*.cpp)
+add_executable(quenk ${QUENK_WEB_SOURCES})
 target_link_libraries(quenk PRIVATE quenk_game)
 set(QUENK_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set_target_properties(quenk PROPERTIES
   OUTPUT_NAME index
   SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${QUENK_SITE_DIR})
-# Asyncify lets PauseMs yield to the page; IDBFS keeps the best score.
+# Asyncify lets PauseMs yield to the page; IDBFS keeps the best score. The
+# page reads the kept recording and puts one to watch through FS, before the
+# program starts (a run dependency).
 target_link_options(quenk PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
   -sENVIRONMENT=web
-  -sEXPORTED_RUNTIME_METHODS=stringToUTF8
+  -sEXPORTED_RUNTIME_METHODS=stringToUTF8,FS,addRunDependency,removeRunDependency
   -lidbfs.js)
 
 # The page is written by hand (it loads index.js), not generated: Debian's
