@@ -1,0 +1,94 @@
+#include "tests/web/native_runs.h"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "game/flow.h"
+#include "game/game_recording.h"
+#include "game/game_state.h"
+#include "platform/headless/headless.h"
+#include "platform/input/keys.h"
+#include "platform/platform.h"
+#include "platform/screen_text.h"
+#include "tests/support/temp_directory.h"
+#include "tests/support/test_player.h"
+
+namespace {
+
+constexpr int32_t kMenuPollMs = 10;
+constexpr int32_t kTickPauseMs = 90;
+
+bool Shows(const std::string& text) {
+  return ScreenText().find(text) != std::string::npos;
+}
+
+std::string ScreenNow() {
+  return ScreenText() + ScreenForegrounds() + ScreenBackgrounds();
+}
+
+void PrintEnd(const ReplayedGame& game, const std::string& screen) {
+  std::cout << "whole " << (game.whole ? 1 : 0) << "\nreason " << game.reason << "\nscore "
+            << game.score << "\nstage " << game.stage << "\nticks " << game.ticks << '\n'
+            << screen << std::flush;
+}
+
+// The menus typed through, stage 1 left to the test player, and stage 2
+// quit at its first tick; the second title ends the program.
+void PlayOneGame() {
+  int titles = 0;
+  bool onTitle = false;
+  bool quitting = false;
+  HeadlessOnPause([&](int32_t ms) {
+    const bool title = ms == kMenuPollMs && Shows("press space key");
+    if (title && !onTitle) HeadlessType(++titles == 1 ? kKeySpace : kKeyEscape);
+    onTitle = title;
+    if (ms == kMenuPollMs && Shows("PICK UP or RELEASE")) HeadlessType("n");
+    if (ms != kTickPauseMs) return;
+    if (Shows("QUIT? [Y/N]")) {
+      HeadlessType("y");
+    } else if (GameState.Stage == 1) {
+      TestPlayerStep();
+    } else if (GameState.Stage == 2 && !quitting) {
+      quitting = true;
+      HeadlessSetFocus(true);  // every key let go
+      HeadlessType(kKeyEscape);
+    }
+  });
+}
+
+}  // namespace
+
+int RecordNatively(const char* path) {
+  TempDirectory directory;
+  UseHeadlessBackend();
+  ReplayedGame game;
+  std::string recording;
+  std::string screen;
+  RecordEveryGame([&](std::string bytes) {
+    recording = std::move(bytes);
+    screen = ScreenNow();
+    game.whole = true;
+    game.score = GameState.Score;
+    game.stage = GameState.Stage;
+  });
+  PlayOneGame();
+  RunProgram();
+  RecordEveryGame(nullptr);
+  std::ofstream(path, std::ios::binary) << recording;
+  PrintEnd(game, screen);
+  return recording.empty() ? 1 : 0;
+}
+
+int ReplayNatively(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  TempDirectory directory;
+  UseHeadlessBackend();
+  OpenCellScreen();
+  SetPlaybackSpeed(0);
+  const ReplayedGame game = ReplayGame(bytes, PlaybackLimits{});
+  PrintEnd(game, ScreenNow());
+  return game.whole ? 0 : 1;
+}
