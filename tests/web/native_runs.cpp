@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "game/daily_challenge.h"
 #include "game/flow.h"
 #include "game/game_recording.h"
 #include "game/game_state.h"
@@ -30,7 +31,7 @@ std::string ScreenNow() {
 
 void PrintEnd(const ReplayedGame& game, const std::string& screen) {
   std::cout << "whole " << (game.whole ? 1 : 0) << "\nreason " << game.reason << "\nscore "
-            << game.score << "\nstage " << game.stage << "\nticks " << game.ticks << '\n'
+            << game.score << "\nstage " << game.stage << "\nticks " << game.ticks << "\nday " << game.day << '\n'
             << screen << std::flush;
 }
 
@@ -72,6 +73,7 @@ int RecordNatively(const char* path) {
     game.whole = true;
     game.score = GameState.Score;
     game.stage = GameState.Stage;
+    game.day = DailyChallengeDay();
   });
   PlayOneGame();
   RunProgram();
