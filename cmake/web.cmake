@@ -22,6 +22,11 @@ ExternalProject_Add(native_glyphs
   BUILD_ALWAYS ON
   BUILD_BYPRODUCTS ${QUENK_GLYPHS_SOURCE})
 
+# A playback stops by throwing (platform/recording/recording_session.h), so
+# the game catches exceptions here too; Emscripten's default ignores them.
+add_compile_options(-sDISABLE_EXCEPTION_CATCHING=0)
+add_link_options(-sDISABLE_EXCEPTION_CATCHING=0)
+
 add_library(quenk_platform STATIC ${QUENK_PLATFORM_SOURCES} ${QUENK_GLYPHS_SOURCE})
 target_include_directories(quenk_platform PUBLIC ${CMAKE_SOURCE_DIR})
 add_dependencies(quenk_platform native_glyphs)
