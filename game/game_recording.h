@@ -21,8 +21,8 @@ void BeginGameRecording();
 void EndGameRecording();
 
 struct ReplayedGame {
-  bool whole = false;       // replayed whole and consistent
-  std::string reason;       // one line when not whole
+  bool whole = false;  // replayed whole and consistent
+  std::string reason;  // one line when not whole
   int32_t score = 0;
   int32_t stage = 0;        // the stage reached
   int64_t ticks = 0;        // the pauses replayed (a stage tick is one)

@@ -19,13 +19,13 @@ struct VerifyLimits {
 };
 
 struct VerifiedRun {
-  bool whole = false;        // replayed whole and consistent
-  std::string reason;        // one line when not whole
+  bool whole = false;  // replayed whole and consistent
+  std::string reason;  // one line when not whole
   int64_t score = 0;
-  int32_t stage = 0;         // the stage reached
-  int64_t ticks = 0;         // the pauses replayed (each stage tick is one)
-  std::string day;           // "YYYY-MM-DD" for a daily challenge, "" for the ordinary game
-  std::string gameVersion;   // from the recording's header
+  int32_t stage = 0;        // the stage reached
+  int64_t ticks = 0;        // the pauses replayed (each stage tick is one)
+  std::string day;          // "YYYY-MM-DD" for a daily challenge, "" for the ordinary game
+  std::string gameVersion;  // from the recording's header
 };
 
 // One at a time per process: it uses the game's and the platform's state.
