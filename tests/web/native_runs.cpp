@@ -38,10 +38,7 @@ void PrintEnd(const ReplayedGame& game, const std::string& screen) {
 // The menus typed through, stage 1 left to the test player, and stage 2
 // quit at its first tick; the second title ends the program.
 void PlayOneGame() {
-  int titles = 0;
-  bool onTitle = false;
-  bool quitting = false;
-  HeadlessOnPause([&](int32_t ms) {
+  HeadlessOnPause([titles = 0, onTitle = false, quitting = false](int32_t ms) mutable {
     const bool title = ms == kMenuPollMs && Shows("press space key");
     if (title && !onTitle) HeadlessType(++titles == 1 ? kKeySpace : kKeyEscape);
     onTitle = title;
