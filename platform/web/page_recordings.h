@@ -10,12 +10,12 @@
 void PageGameRecorded(const std::string& day, int32_t score);
 
 struct WatchedRecording {
-  bool whole = false;   // replayed to its end, consistent
-  std::string reason;   // one line when not whole
+  bool whole = false;  // replayed to its end, consistent
+  std::string reason;  // one line when not whole
   int32_t score = 0;
   int32_t stage = 0;
   int64_t ticks = 0;
-  std::string day;      // "YYYY-MM-DD" of a daily challenge, else ""
+  std::string day;  // "YYYY-MM-DD" of a daily challenge, else ""
 };
 
 // A recording watched in the canvas has ended (or stopped).

@@ -43,7 +43,7 @@ int WatchRecording() {
   } else {
     const ReplayedGame replayed = ReplayGame(bytes, PlaybackLimits{});
     watched = {replayed.whole, replayed.reason, replayed.score,
-               replayed.stage, replayed.ticks, replayed.day};
+               replayed.stage, replayed.ticks,  replayed.day};
   }
   PageReplayEnded(watched);
   return watched.whole ? 0 : 1;

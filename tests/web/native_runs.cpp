@@ -3,18 +3,23 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <mutex>
 #include <string>
 
 #include "game/daily_challenge.h"
 #include "game/flow.h"
 #include "game/game_recording.h"
 #include "game/game_state.h"
+#include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/input/keys.h"
+#include "platform/palette.h"
 #include "platform/platform.h"
 #include "platform/screen_text.h"
 #include "tests/support/temp_directory.h"
 #include "tests/support/test_player.h"
+#include "tests/window/screen_loading.h"
+#include "tools/screen_decoder.h"
 
 namespace {
 
@@ -25,13 +30,35 @@ bool Shows(const std::string& text) {
   return ScreenText().find(text) != std::string::npos;
 }
 
-std::string ScreenNow() {
+RgbImage SurfaceNow() {
+  RgbImage image{kSurfaceWidth, kSurfaceHeight, {}};
+  {
+    std::lock_guard guard(Core().lock);
+    for (const auto& row : Core().screen.surface) {
+      for (const uint8_t index : row) {
+        const Rgb colour = PaletteColour(index);
+        image.pixels.push_back((uint32_t{colour.red} << 16) | (uint32_t{colour.green} << 8) |
+                               colour.blue);
+      }
+    }
+  }
+  return image;
+}
+
+// A screen as the browser's is read: its pixels decoded into cells, so that
+// a picture that decodes two ways (a half block in one pair of colours, or
+// the other half in the pair swapped) reads the same on both. It replaces
+// the headless screen.
+std::string DecodedScreenText(const RgbImage& image) {
+  int failures = 0;
+  LoadDecodedScreen(DecodeScreenAt(image, SurfacePlacement{1, 0, 0}, failures));
   return ScreenText() + ScreenForegrounds() + ScreenBackgrounds();
 }
 
 void PrintEnd(const ReplayedGame& game, const std::string& screen) {
   std::cout << "whole " << (game.whole ? 1 : 0) << "\nreason " << game.reason << "\nscore "
-            << game.score << "\nstage " << game.stage << "\nticks " << game.ticks << "\nday " << game.day << '\n'
+            << game.score << "\nstage " << game.stage << "\nticks " << game.ticks << "\nday "
+            << game.day << '\n'
             << screen << std::flush;
 }
 
@@ -63,10 +90,10 @@ int RecordNatively(const char* path) {
   UseHeadlessBackend();
   ReplayedGame game;
   std::string recording;
-  std::string screen;
+  RgbImage last;
   RecordEveryGame([&](std::string bytes) {
     recording = std::move(bytes);
-    screen = ScreenNow();
+    last = SurfaceNow();
     game.whole = true;
     game.score = GameState.Score;
     game.stage = GameState.Stage;
@@ -76,7 +103,7 @@ int RecordNatively(const char* path) {
   RunProgram();
   RecordEveryGame(nullptr);
   std::ofstream(path, std::ios::binary) << recording;
-  PrintEnd(game, screen);
+  PrintEnd(game, DecodedScreenText(last));
   return recording.empty() ? 1 : 0;
 }
 
@@ -88,6 +115,6 @@ int ReplayNatively(const char* path) {
   OpenCellScreen();
   SetPlaybackSpeed(0);
   const ReplayedGame game = ReplayGame(bytes, PlaybackLimits{});
-  PrintEnd(game, ScreenNow());
+  PrintEnd(game, DecodedScreenText(SurfaceNow()));
   return game.whole ? 0 : 1;
 }
