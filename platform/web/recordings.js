@@ -167,12 +167,19 @@ const QuenkRecordings = {
     Quenk.watching = true;
     this.say(this.kSpeedHint);
     Module.arguments = ["--replay", this.kWatchFile];
+    // Heard at once (a failure is not left unhandled until the program
+    // loads); the program waits for the bytes, and never starts without.
+    const bytes = source.catch((error) => {
+      this.cannotWatch("The recording could not be opened: " + error.message);
+      return null;
+    });
     Module.preRun = [].concat(Module.preRun || [], () => {
       Module.addRunDependency("quenk-watch");
-      source.then((bytes) => {
+      bytes.then((bytes) => {
+        if (!bytes) return;
         Module.FS.writeFile(this.kWatchFile, bytes);
         Module.removeRunDependency("quenk-watch");
-      }, (error) => this.cannotWatch("The recording could not be opened: " + error.message));
+      });
     });
   },
 
