@@ -165,33 +165,33 @@ void SaveGameFile(const char* name, std::string_view bytes) {
   }
 }
 
-bool SaveNewGameFile(const std::string& path, std::string_view bytes, bool replace,
-                     std::string& reason) {
+NewFile SaveNewGameFile(const std::string& path, std::string_view bytes, bool replace,
+                        std::string& reason) {
   const std::string target = FollowLinks(path);
   if (target.empty()) {
     reason = "too many symbolic links";
-    return false;
+    return NewFile::Failed;
   }
   std::string name;
   const int fd = CreateNewFileBeside(target, name);
   if (fd < 0) {
     reason = std::strerror(errno);
-    return false;
+    return NewFile::Failed;
   }
-  const bool written = WriteAll(fd, bytes) && fsync(fd) == 0;
-  const int writeError = errno;
-  const bool closed = close(fd) == 0;
+  bool done = WriteAll(fd, bytes) && fsync(fd) == 0;
+  int error = errno;
+  done = close(fd) == 0 && done;
   // link() never replaces a file that is there; rename() does.
-  const bool placed = written && closed &&
-                      (replace ? rename(name.c_str(), target.c_str()) == 0
-                               : link(name.c_str(), target.c_str()) == 0);
-  const int placeError = written ? errno : writeError;
-  if (!placed || !replace) unlink(name.c_str());
-  if (!placed) {
-    reason =
-        placeError == EEXIST ? "the file exists (--force replaces it)" : std::strerror(placeError);
-    return false;
+  if (done) {
+    done =
+        (replace ? rename(name.c_str(), target.c_str()) : link(name.c_str(), target.c_str())) == 0;
+    error = errno;
+  }
+  if (!done || !replace) unlink(name.c_str());
+  if (!done) {
+    reason = error == EEXIST ? "the file is there (--force replaces it)" : std::strerror(error);
+    return error == EEXIST ? NewFile::Exists : NewFile::Failed;
   }
   SyncDirectoryOf(target);
-  return true;
+  return NewFile::Saved;
 }

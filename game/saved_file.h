@@ -9,7 +9,9 @@
 // holds the old bytes or the new. Failures are silent, as for the best score.
 void SaveGameFile(const char* name, std::string_view bytes);
 
-// Writes a new file at `path` (a recording) the same way; an existing file
-// is replaced only when `replace`. False with a one-line reason otherwise.
-bool SaveNewGameFile(const std::string& path, std::string_view bytes, bool replace,
-                     std::string& reason);
+// Writes a new file at `path` (a recording) the same way; a file that is
+// there is replaced only when `replace`. Exists or Failed come with a
+// one-line reason.
+enum class NewFile { Saved, Exists, Failed };
+NewFile SaveNewGameFile(const std::string& path, std::string_view bytes, bool replace,
+                        std::string& reason);

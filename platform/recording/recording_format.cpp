@@ -53,7 +53,8 @@ bool GetNumbers(std::string_view& in, RecordingHeader& header) {
                     GetVarint(in, pauses) && GetFixed(in, fingerprint, kFingerprintBytes) &&
                     GetVarint(in, every);
   if (!read || pauses > static_cast<uint64_t>(kMaxRecordingPauses) || every > UINT32_MAX ||
-      header.randomDraws > kMaxRandomDraws) {
+      header.randomDraws > kMaxRandomDraws || header.clockStartMs < 0 ||
+      header.clockStartMs >= kMaxClockMs) {
     return false;
   }
   header.pauses = static_cast<int64_t>(pauses);

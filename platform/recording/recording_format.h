@@ -27,6 +27,9 @@ inline constexpr size_t kMaxRecordingBytes = 4 * 1024 * 1024;
 inline constexpr size_t kMaxAnswerBytes = 16 * 1024 * 1024;
 inline constexpr size_t kMaxCarried = 64;
 inline constexpr size_t kMaxTextBytes = 64;  // a game version, a day, a key
+// The clock's answers stay where a machine's clock can be, from 0 up to
+// 2^31 seconds, so that the game can take their whole seconds as 32 bits.
+inline constexpr int64_t kMaxClockMs = (int64_t{1} << 31) * 1000;
 // Restoring the random source replays its draws: a tenth of a second's work.
 inline constexpr uint64_t kMaxRandomDraws = 20'000'000;
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/backend.h"
+#include "platform/input/keys.h"
 #include "platform/platform.h"
 #include "platform/random_position.h"
 #include "platform/recording/seam_answers.h"
@@ -254,13 +255,17 @@ void EndPlaybackEarly() {
   endedEarly = true;
 }
 
+bool PlaybackEndedByViewer() {
+  return endedEarly.load();
+}
+
 void ViewerKey(std::string_view key) {
   if (key == " ") {
     held = !held.load();
   } else if (key == "f" || key == "F") {
     const int factor = speed.load();
     speed = factor >= kMaxSpeed || factor == 0 ? 1 : factor * 2;
-  } else if (key == "\x1b") {
+  } else if (key == kKeyEscape || key == kKeyCloseRequest) {
     EndPlaybackEarly();
   }
 }
@@ -304,7 +309,7 @@ bool PlayClock(double& seconds) {
   const Answer clock = Expect(Kind::Clock, Kind::Clock);
   int64_t ms = 0;
   if (__builtin_add_overflow(session.lastClockMs, session.pausedMs, &ms) ||
-      __builtin_add_overflow(ms, clock.value, &ms)) {
+      __builtin_add_overflow(ms, clock.value, &ms) || ms < 0 || ms >= kMaxClockMs) {
     Stop(AtTick() + " the clock runs out of range");
   }
   session.lastClockMs = ms;

@@ -68,11 +68,12 @@ void SetPlaybackSpeed(int factor);
 int PlaybackSpeed();
 void SetPlaybackHeld(bool held);  // the picture stands still until released
 bool PlaybackHeld();
-void EndPlaybackEarly();  // the game stops at its next call; not "whole"
+void EndPlaybackEarly();       // the game stops at its next call; not "whole"
+bool PlaybackEndedByViewer();  // the last playback was ended early
 
 // The viewer's keys, read from the live key queue at every pause of a
 // playback: space holds and releases, "f" doubles the speed (up to 16x, then
-// back to 1x), Escape ends. Other keys are dropped.
+// back to 1x), Escape (or closing the window) ends. Other keys are dropped.
 void ViewerKey(std::string_view key);
 
 // --- The screen's fingerprint ---------------------------------------------------
