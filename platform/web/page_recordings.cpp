@@ -11,10 +11,11 @@ namespace {
 EM_JS(void, quenk_page_game_recorded, (const char* day, int score), {
   Quenk.gameRecorded(UTF8ToString(day), score);
 });
-EM_JS(void, quenk_page_replay_ended, (int whole, const char* reason, int score, int stage,
-                                      double ticks, const char* day), {
-  Quenk.replayEnded({ whole: whole !== 0, reason: UTF8ToString(reason), score: score,
-                      stage: stage, ticks: ticks, day: UTF8ToString(day) });
+EM_JS(void, quenk_page_replay_ended, (int whole, int endedByViewer, const char* reason,
+                                      int score, int stage, double ticks, const char* day), {
+  Quenk.replayEnded({ whole: whole !== 0, endedByViewer: endedByViewer !== 0,
+                      reason: UTF8ToString(reason), score: score, stage: stage, ticks: ticks,
+                      day: UTF8ToString(day) });
 });
 // clang-format on
 
@@ -27,6 +28,7 @@ void PageGameRecorded(const std::string& day, int32_t score) {
 
 void PageReplayEnded(const WatchedRecording& watched) {
   PresentChangedRows(Core());
-  quenk_page_replay_ended(watched.whole ? 1 : 0, watched.reason.c_str(), watched.score,
-                          watched.stage, static_cast<double>(watched.ticks), watched.day.c_str());
+  quenk_page_replay_ended(watched.whole ? 1 : 0, watched.endedByViewer ? 1 : 0,
+                          watched.reason.c_str(), watched.score, watched.stage,
+                          static_cast<double>(watched.ticks), watched.day.c_str());
 }

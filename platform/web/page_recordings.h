@@ -10,8 +10,9 @@
 void PageGameRecorded(const std::string& day, int32_t score);
 
 struct WatchedRecording {
-  bool whole = false;  // replayed to its end, consistent
-  std::string reason;  // one line when not whole
+  bool whole = false;          // replayed to its end, consistent
+  bool endedByViewer = false;  // ended early with Escape
+  std::string reason;          // one line when not whole
   int32_t score = 0;
   int32_t stage = 0;
   int64_t ticks = 0;

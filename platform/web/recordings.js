@@ -14,7 +14,8 @@
 //                          and its recording is kept; event.detail is
 //                          { day, score } as above.
 //   window "quenk-replay-ended"  sent when a watched recording has ended;
-//                          event.detail is { whole, reason, score, stage, ticks, day }.
+//                          event.detail is { whole, endedByViewer, reason, score,
+//                          stage, ticks, day }.
 "use strict";
 
 window.Quenk = Quenk;
@@ -27,10 +28,12 @@ const QuenkRecordings = {
   kWatchKey: "quenk-watch",       // an opened file, across the page's reload
   kSpeedHint: "watching a recording: space pauses, F goes faster, Escape ends",
 
-  // A stored file's bytes, or null: from the game's file system while it
-  // runs, else from IndexedDB as the game left it.
+  storeLoaded: false,  // the game has loaded the stored directory
+
+  // A stored file's bytes, or null: from the game's file system once the
+  // game has loaded the stored directory, else from IndexedDB.
   readStored(name) {
-    if (Quenk.ready && Module.FS) {
+    if (this.storeLoaded) {
       try {
         return Promise.resolve(Module.FS.readFile(this.kStore + "/" + name));
       } catch (error) {
@@ -190,19 +193,22 @@ const QuenkRecordings = {
     }).then((buffer) => new Uint8Array(buffer));
   },
 
-  // Called by the game when a watched recording has ended.
+  // Called by the game when a watched recording has ended. A whole one
+  // keeps its last screen until a key, as on the desktop.
   replayEnded(result) {
     this.replayResult = result;
+    this.say(this.replayText(result) + (result.whole ? " Press a key." : ""));
     window.dispatchEvent(new CustomEvent("quenk-replay-ended", { detail: result }));
   },
 
-  // What the ended overlay says after a recording was watched.
+  // What the page says when a watched recording has ended.
   replayText(result) {
     const day = result.day ? " (the daily challenge of " + result.day + ")" : "";
     const reached = "score " + result.score + ", stage " + result.stage + ", " + result.ticks +
                     " ticks";
-    return result.whole ? "The recording" + day + " has ended: " + reached + "."
-                        : "The recording" + day + " stopped: " + result.reason + " (" + reached + ").";
+    if (result.whole) return "The recording" + day + " has ended: " + reached + ".";
+    if (result.endedByViewer) return "The recording" + day + " was ended early: " + reached + ".";
+    return "The recording" + day + " stopped: " + result.reason + " (" + reached + ").";
   },
 
   addControls() {
@@ -256,6 +262,15 @@ QuenkRecordings.showDownload();
     QuenkRecordings.startWatching(bytes ? Promise.resolve(bytes)
                                         : Promise.reject(new Error("nothing was opened")));
   }
+}
+
+// The game starts once it has loaded the stored directory (file_store.h).
+{
+  const plainStarted = Quenk.started.bind(Quenk);
+  Quenk.started = () => {
+    QuenkRecordings.storeLoaded = true;
+    plainStarted();
+  };
 }
 
 // After a recording was watched, the overlay says how it ended and offers

@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr int32_t kLastScreenPollMs = 50;
+
 std::string dailyDay;
 std::string watchFile;
 
@@ -32,21 +34,27 @@ int PlayRecordingEveryGame() {
   return RunProgram();
 }
 
-// The recording shown at real speed; the viewer's keys (space, F, Escape)
-// reach the playback through the key queue.
+// The recording shown at real speed, as the desktop's --replay shows it; the
+// viewer's keys (space, F, Escape) reach the playback through the key queue.
+// A game replayed whole keeps its last screen until a key.
 int WatchRecording() {
   OpenCellScreen();
+  SetPlaybackSpeed(1);
+  SetPlaybackHeld(false);
   WatchedRecording watched;
   std::string bytes;
   if (!ReadFile(watchFile, bytes)) {
     watched.reason = "the recording could not be read";
   } else {
     const ReplayedGame replayed = ReplayGame(bytes, PlaybackLimits{});
-    watched = {replayed.whole, replayed.reason, replayed.score,
-               replayed.stage, replayed.ticks,  replayed.day};
+    watched = {replayed.whole, PlaybackEndedByViewer(), replayed.reason, replayed.score,
+               replayed.stage, replayed.ticks,          replayed.day};
   }
   PageReplayEnded(watched);
-  return watched.whole ? 0 : 1;
+  if (watched.whole) {
+    while (TakeKey().empty()) PauseMs(kLastScreenPollMs);
+  }
+  return watched.whole || watched.endedByViewer ? 0 : 1;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // web_player (tests/web/native_runs.h), the native verifier, a server of
 // recording files on another origin, and the canvas caught at the page's
 // notes of a game or a watched recording ended.
-//   QUENK_VERIFY  the native verifier program (quenk_verify)
+//   QUENK_DESKTOP  the desktop program, whose --verify is the native verifier
 import { execFile } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
@@ -52,9 +52,9 @@ export async function replayNatively(file, program = process.env.QUENK_WEB_PLAYE
   return readEnd((await run(program, ["--replay", file])).stdout);
 }
 
-// The verifier's exit status and what it printed.
-export function verifyNatively(file, program = process.env.QUENK_VERIFY) {
-  return run(program, [file]);
+// `quenk --verify FILE`: its exit status and what it printed.
+export function verifyNatively(file, program = process.env.QUENK_DESKTOP) {
+  return run(program, ["--verify", file]);
 }
 
 export function writeScratch(name, bytes) {

@@ -64,12 +64,16 @@ test("a game played in the browser verifies natively with the same score and fin
   assert.ok(kept && kept.isBytes, "no recording kept");
   assert.deepEqual([kept.day, kept.score], ["", score]);
   const file = writeScratch("browser.qrec", kept.bytes);
-  const verified = await verifyNatively(file);
-  assert.equal(verified.status, 0, `not verified: ${verified.stdout}${verified.stderr}`);
-  assert.match(verified.stdout, new RegExp(`\\b${score}\\b`), "the verifier's score differs");
   const replayed = await replayNatively(file);
   assert.ok(replayed.whole, replayed.reason);
   assert.deepEqual([replayed.score, replayed.stage, replayed.day], [score, 2, ""]);
+  const verified = await verifyNatively(file);
+  assert.equal(verified.status, 0, `not verified: ${verified.stdout}${verified.stderr}`);
+  const verdict = Object.fromEntries(verified.stdout.trim().split("\n").map((line) => {
+    const [name, value] = line.split(" ");
+    return [name, Number(value)];
+  }));
+  assert.deepEqual(verdict, { score, stage: 2, ticks: replayed.ticks }, verified.stdout);
   assertSameScreen(assert, last, replayed.screen, "the game's final screen");
 
   // Kept across a reload, read before and after the game's script is up.
@@ -99,8 +103,15 @@ async function expectNativeEnd({ detail, last }, what) {
   assert.ok(detail.whole, `${what}: ${detail.reason}`);
   assert.deepEqual([detail.score, detail.stage, detail.day], [native.score, 2, ""], what);
   assertSameScreen(assert, last, native.screen, `${what}: the final screen`);
-  const text = await page.locator("#ended-text").textContent();
-  assert.ok(text.includes(`score ${native.score}, stage 2`), `${what}: the page said "${text}"`);
+  const said = `has ended: score ${native.score}, stage 2, ${detail.ticks} ticks. Press a key.`;
+  const note = await page.locator("#recording-note").textContent();
+  assert.ok(note.endsWith(said), `${what}: the page said "${note}"`);
+  // The last screen stays until a key.
+  await player.look(page);
+  assert.equal(await page.locator("#ended").isVisible(), false, `${what}: the screen left`);
+  await page.keyboard.press("x");
+  await page.locator("#ended").waitFor({ state: "visible" });
+  assert.ok((await page.locator("#ended-text").textContent()).endsWith(said.slice(0, -13)));
 }
 
 test("a recording made natively replays in the browser from a link, and is not kept",
@@ -132,8 +143,9 @@ test("a recording opened with the file picker is watched; space holds it, Escape
   assert.notDeepEqual(released.text, held.text, "the picture stood still after release");
   await page.keyboard.press("Escape");
   const { detail } = await caught(page, "quenk-replay-ended");
-  assert.equal(detail.whole, false, "a recording ended early is whole");
-  assert.ok(detail.reason.length > 0);
+  assert.deepEqual([detail.whole, detail.endedByViewer], [false, true]);
+  await page.locator("#ended").waitFor({ state: "visible" });
+  assert.match(await page.locator("#ended-text").textContent(), /was ended early: score/);
 });
 
 test("a recording dropped on the page is watched to its end", async () => {
