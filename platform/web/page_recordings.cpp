@@ -11,6 +11,9 @@ namespace {
 EM_JS(void, quenk_page_game_recorded, (const char* day, int score), {
   Quenk.gameRecorded(UTF8ToString(day), score);
 });
+EM_JS(void, quenk_page_replay_started, (const char* day), {
+  Quenk.replayStarted(UTF8ToString(day));
+});
 EM_JS(void, quenk_page_replay_ended, (int whole, int endedByViewer, const char* reason,
                                       int score, int stage, double ticks, const char* day), {
   Quenk.replayEnded({ whole: whole !== 0, endedByViewer: endedByViewer !== 0,
@@ -24,6 +27,10 @@ EM_JS(void, quenk_page_replay_ended, (int whole, int endedByViewer, const char* 
 void PageGameRecorded(const std::string& day, int32_t score) {
   PresentChangedRows(Core());
   quenk_page_game_recorded(day.c_str(), score);
+}
+
+void PageReplayStarted(const std::string& day) {
+  quenk_page_replay_started(day.c_str());
 }
 
 void PageReplayEnded(const WatchedRecording& watched) {

@@ -19,5 +19,9 @@ struct WatchedRecording {
   std::string day;  // "YYYY-MM-DD" of a daily challenge, else ""
 };
 
+// A recording of a game of `day` ("" for the ordinary game) is about to be
+// watched.
+void PageReplayStarted(const std::string& day);
+
 // A recording watched in the canvas has ended (or stopped).
 void PageReplayEnded(const WatchedRecording& watched);

@@ -26,7 +26,7 @@ const QuenkRecordings = {
   kNote: "last-game.txt",         // its score and day, a line each
   kWatchFile: "/watch.qrec",      // a recording to watch, outside the store
   kWatchKey: "quenk-watch",       // an opened file, across the page's reload
-  kSpeedHint: "watching a recording: space pauses, F goes faster, Escape ends",
+  kSpeedHint: "replay: space holds, F goes faster, Escape ends",
 
   storeLoaded: false,  // the game has loaded the stored directory
 
@@ -193,6 +193,14 @@ const QuenkRecordings = {
     }).then((buffer) => new Uint8Array(buffer));
   },
 
+  // Called by the game as a recording it has read starts: the page and its
+  // title say what is watched, as the desktop's window title does.
+  replayStarted(day) {
+    const what = day ? "replay of the daily challenge " + day : "replay";
+    document.title = "Quenk: " + what;
+    this.say(what + ": space holds, F goes faster, Escape ends");
+  },
+
   // Called by the game when a watched recording has ended. A whole one
   // keeps its last screen until a key, as on the desktop.
   replayEnded(result) {
@@ -245,6 +253,7 @@ Object.assign(Quenk, {
   watching: false,
   lastRecording: () => QuenkRecordings.lastRecording(),
   gameRecorded: (day, score) => QuenkRecordings.gameRecorded(day, score),
+  replayStarted: (day) => QuenkRecordings.replayStarted(day),
   replayEnded: (result) => QuenkRecordings.replayEnded(result),
 });
 

@@ -11,6 +11,7 @@
 #include "game/flow.h"
 #include "game/game_recording.h"
 #include "platform/platform.h"
+#include "platform/recording/recording_format.h"
 #include "platform/web/page_recordings.h"
 #include "programs/web/last_game.h"
 
@@ -46,6 +47,9 @@ int WatchRecording() {
   if (!ReadFile(watchFile, bytes)) {
     watched.reason = "the recording could not be read";
   } else {
+    Recording recording;
+    std::string reason;
+    if (DecodeRecording(bytes, recording, reason)) PageReplayStarted(recording.header.day);
     const ReplayedGame replayed = ReplayGame(bytes, PlaybackLimits{});
     watched = {replayed.whole, PlaybackEndedByViewer(), replayed.reason, replayed.score,
                replayed.stage, replayed.ticks,          replayed.day};

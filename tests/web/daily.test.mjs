@@ -5,10 +5,12 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import {
-  bytesOf, dialogShown, launch, openGame, Player, serveSite, startStage1, storedFile, storeFile,
-  titleShown,
+  bytesOf, dialogShown, launch, openGame, Player, serveSite, stageShown, startStage1, storedFile,
+  storeFile, titleShown,
 } from "./harness.mjs";
-import { lastRecording, replayNatively, scratch, writeScratch } from "./recordings.mjs";
+import {
+  catchAtEvent, caught, lastRecording, replayNatively, scratch, writeScratch,
+} from "./recordings.mjs";
 
 // The page's date (Date only: the game's clock and its pauses run as ever).
 const kDay = "2026-02-28";
@@ -74,4 +76,16 @@ test("the ordinary game is one click back, with its own best score", async () =>
   assert.equal(await page.title(), "Quenk");
   const stage = await startStage1(page, player);
   assert.ok(stage.shows(2, 21, " Hi-Score  00001000"), stage.text[1]);
+});
+
+test("a daily game's recording watched in the page says its day", async () => {
+  await Promise.all([page.waitForURL(/\?watch$/),
+                     page.locator("#open-recording-file").setInputFiles(`${scratch}/daily.qrec`)]);
+  await catchAtEvent(page, "quenk-replay-ended");
+  await player.waitFor(page, stageShown("01"), "stage 1 of the replay");
+  const { detail } = await caught(page, "quenk-replay-ended");
+  assert.deepEqual([detail.whole, detail.day, detail.score], [true, kDay, 0], detail.reason);
+  assert.equal(await page.title(), `Quenk: replay of the daily challenge ${kDay}`);
+  assert.match(await page.locator("#recording-note").textContent(),
+               new RegExp(`^The recording \\(the daily challenge of ${kDay}\\) has ended: `));
 });
