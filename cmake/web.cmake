@@ -22,6 +22,11 @@ ExternalProject_Add(native_glyphs
   BUILD_ALWAYS ON
   BUILD_BYPRODUCTS ${QUENK_GLYPHS_SOURCE})
 
+# A playback stops by throwing (platform/recording/recording_session.h), so
+# the game catches exceptions here too; Emscripten's default ignores them.
+add_compile_options(-sDISABLE_EXCEPTION_CATCHING=0)
+add_link_options(-sDISABLE_EXCEPTION_CATCHING=0)
+
 add_library(quenk_platform STATIC ${QUENK_PLATFORM_SOURCES} ${QUENK_GLYPHS_SOURCE})
 target_include_directories(quenk_platform PUBLIC ${CMAKE_SOURCE_DIR})
 add_dependencies(quenk_platform native_glyphs)
@@ -30,8 +35,8 @@ add_library(quenk_game STATIC ${QUENK_GAME_SOURCES})
 target_link_libraries(quenk_game PUBLIC quenk_platform)
 target_compile_definitions(quenk_game PRIVATE QUENK_VERSION="${PROJECT_VERSION}")
 
-file(GLOB QUENK_WEB_SOURCES CONFIGURE_DEPENDS platform/web/*.cpp)
-add_executable(quenk programs/web/main.cpp ${QUENK_WEB_SOURCES})
+file(GLOB QUENK_WEB_SOURCES CONFIGURE_DEPENDS platform/web/*.cpp programs/web/*.cpp)
+add_executable(quenk ${QUENK_WEB_SOURCES})
 target_link_libraries(quenk PRIVATE quenk_game)
 set(QUENK_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set_target_properties(quenk PROPERTIES
@@ -39,11 +44,13 @@ set_target_properties(quenk PROPERTIES
   SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${QUENK_SITE_DIR})
 # Asyncify lets PauseMs, and a save waiting for the page's store, yield to
-# the page; the page keeps the files in IndexedDB itself (index.html).
+# the page; the page keeps the files in IndexedDB itself (index.html). The
+# page reads the kept recording and puts one to watch through FS, before the
+# program starts (a run dependency).
 target_link_options(quenk PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
   -sENVIRONMENT=web
-  -sEXPORTED_RUNTIME_METHODS=stringToUTF8)
+  -sEXPORTED_RUNTIME_METHODS=stringToUTF8,FS,addRunDependency,removeRunDependency)
 
 # The page is written by hand (it loads index.js), not generated: Debian's
 # emcc fails to minify a generated one. Its own scripts, styles and other

@@ -65,6 +65,7 @@ bool MayWrite(const SavePlace& place, const struct stat& status) {
 // Descriptors opened write-only (a file the player may write but not read)
 // cannot tell the stored score; the save then goes ahead as it always did.
 bool WouldLower(int fd, const KeepStored& keepStored) {
+  if (!keepStored) return false;
   const std::string content = ReadHiScoreHead(fd);
   return !content.empty() && keepStored(content);
 }

@@ -12,7 +12,7 @@
 using KeepStored = std::function<bool(std::string_view stored)>;
 
 // Replaces the file `name` (hiscore.txt, daily.txt) with `bytes`, unless
-// `keepStored` says the file holds better; reading, deciding and writing are
+// `keepStored` (where given) says the file holds better; reading, deciding and writing are
 // one step against other games saving it. It always holds the old bytes or
 // the new. Failures are silent, as for the best score.
 void SaveGameFile(const char* name, std::string_view bytes, const KeepStored& keepStored);

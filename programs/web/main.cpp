@@ -1,7 +1,9 @@
 // Quenk in a web browser: the game on the web backend, built with Emscripten.
-#include "game/flow.h"
+// The page chooses what runs (programs/web/page_program.h).
 #include "platform/web/web_backend.h"
+#include "programs/web/page_program.h"
 
-int main() {
-  return RunWithWebBackend(RunProgram);
+int main(int argc, char* argv[]) {
+  ChoosePageProgram(argc, argv);
+  return RunWithWebBackend(RunPageProgram);
 }

@@ -11,12 +11,16 @@
 //   failures N                      (cells that did not decode)
 // then the screen as 30 lines of text, 30 lines of foregrounds and 30 of
 // backgrounds (platform/screen_text.h).
+//
+// With --record or --replay it makes or replays a recording natively instead
+// (tests/web/native_runs.h).
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/backend.h"
@@ -24,6 +28,7 @@
 #include "platform/headless/headless.h"
 #include "platform/screen_text.h"
 #include "tests/support/test_player.h"
+#include "tests/web/native_runs.h"
 #include "tests/window/screen_loading.h"
 #include "tools/screen_decoder.h"
 
@@ -62,7 +67,9 @@ void Answer(int failures) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
+  if (argc == 3 && std::string_view(argv[1]) == "--record") return RecordNatively(argv[2]);
+  if (argc == 3 && std::string_view(argv[1]) == "--replay") return ReplayNatively(argv[2]);
   UseHeadlessBackend();
   std::string command;
   int pauseMs = 0;
