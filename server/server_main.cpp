@@ -34,6 +34,7 @@ std::thread StopOnSignal(httplib::Server& server) {
 int Serve(const ServerOptions& options, ScoreService& service) {
   httplib::Server server;
   server.set_payload_max_length(service.Options().maxRecordingBytes + kBodyAllowance);
+  server.set_tcp_nodelay(true);  // small answers: no waiting for delayed acknowledgements
   AddScoreRoutes(server, service);
   AddLeaderboardRoutes(server);
   if (!options.site.empty() && !ServeWebVersion(server, options.site)) {
