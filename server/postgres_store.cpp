@@ -58,9 +58,12 @@ struct PostgresStore::Connection : pqxx::connection {
   using pqxx::connection::connection;
 };
 
-PostgresStore::PostgresStore(std::string url, std::chrono::milliseconds reconnectFor)
-    : url_(std::move(url)), reconnectFor_(reconnectFor) {
-  std::lock_guard lock(mutex_);
+PostgresStore::PostgresStore(std::string url, size_t connections,
+                             std::chrono::milliseconds reconnectFor)
+    : url_(std::move(url)),
+      reconnectFor_(reconnectFor),
+      busy_(connections, false),
+      connections_(connections) {
   Transact([](pqxx::transaction_base& tx) {
     tx.exec(kSchema);
     tx.exec(store_sql::kBoardIndex);
@@ -69,43 +72,69 @@ PostgresStore::PostgresStore(std::string url, std::chrono::milliseconds reconnec
 
 PostgresStore::~PostgresStore() = default;
 
-void PostgresStore::Connect() {
-  connection_.reset();
+std::unique_ptr<PostgresStore::Connection> PostgresStore::Connect() {
   auto connection = std::make_unique<Connection>(url_);
   connection->prepare("insert", store_sql::kInsertPostgres);
   connection->prepare("find", store_sql::kFind);
   connection->prepare("board", store_sql::kBoard);
   connection->prepare("days", store_sql::kDays);
   connection->prepare("recording", store_sql::kRecordingPostgres);
-  connection_ = std::move(connection);
+  return connection;
+}
+
+size_t PostgresStore::Acquire() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    for (size_t slot = 0; slot < busy_.size(); ++slot) {
+      if (busy_[slot]) continue;
+      busy_[slot] = true;
+      return slot;
+    }
+    freed_.wait(lock);
+  }
+}
+
+void PostgresStore::Release(size_t slot) {
+  {
+      busy_[slot] = false;
+  }
+  freed_.notify_one();
 }
 
 // Every call here can be repeated safely: reads, and an insert that does
 // nothing when its run is there (a commit whose answer was lost included).
-void PostgresStore::Transact(const std::function<void(pqxx::transaction_base&)>& work) {
-  const auto giveUp = std::chrono::steady_clock::now() + reconnectFor_;
+void PostgresStore::Transact(const std::function<void(pqxx::transaction_base&)>& work,
+                             std::chrono::milliseconds patience) {
+  const size_t slot = Acquire();
+  struct Back {
+    PostgresStore* store;
+    size_t slot;
+    ~Back() { store->Release(slot); }
+  } back{this, slot};
+  std::unique_ptr<Connection>& connection = connections_[slot];
+  const auto giveUp = std::chrono::steady_clock::now() + patience;
   auto delay = kFirstRetryDelay;
   for (;;) {
     try {
-      if (!connection_ || !connection_->is_open()) Connect();
-      pqxx::work tx(*connection_);
+      if (!connection || !connection->is_open()) connection = Connect();
+      pqxx::work tx(*connection);
       work(tx);
       tx.commit();
       return;
     } catch (const pqxx::broken_connection& e) {
-      connection_.reset();
+      connection.reset();
       if (std::chrono::steady_clock::now() > giveUp)
         throw StoreUnavailable(std::string("PostgreSQL: ") + e.what());
     } catch (const pqxx::in_doubt_error&) {
-      connection_.reset();  // repeated below: the insert is idempotent
+      connection.reset();  // repeated below: the insert is idempotent
     } catch (const pqxx::sql_error& e) {
       // The server going down mid-statement (admin shutdown) arrives as an
       // SQL error on a connection that is then closed.
-      const bool lost = !connection_ || !connection_->is_open() ||
+      const bool lost = !connection || !connection->is_open() ||
                         std::string_view(e.sqlstate()).starts_with("57P");
       if (!lost || std::chrono::steady_clock::now() > giveUp)
         throw StoreUnavailable(std::string("PostgreSQL: ") + e.what());
-      connection_.reset();
+      connection.reset();
     }
     std::this_thread::sleep_for(delay);
     delay = std::min(delay * 2, kLongestRetryDelay);
@@ -113,7 +142,6 @@ void PostgresStore::Transact(const std::function<void(pqxx::transaction_base&)>&
 }
 
 bool PostgresStore::Add(const StoredRun& run, std::string_view recording) {
-  std::lock_guard lock(mutex_);
   bool added = false;
   const std::string hex = Hex(recording);
   Transact([&](pqxx::transaction_base& tx) {
@@ -126,7 +154,6 @@ bool PostgresStore::Add(const StoredRun& run, std::string_view recording) {
 }
 
 std::optional<RankedRun> PostgresStore::Find(std::string_view hash) {
-  std::lock_guard lock(mutex_);
   std::optional<RankedRun> found;
   Transact([&](pqxx::transaction_base& tx) {
     const pqxx::result r = tx.exec_prepared("find", std::string(hash));
@@ -137,7 +164,6 @@ std::optional<RankedRun> PostgresStore::Find(std::string_view hash) {
 }
 
 std::vector<RankedRun> PostgresStore::Board(std::string_view day, int32_t limit, int32_t offset) {
-  std::lock_guard lock(mutex_);
   std::vector<RankedRun> runs;
   Transact([&](pqxx::transaction_base& tx) {
     const pqxx::result r = tx.exec_prepared("board", std::string(day), limit, offset);
@@ -149,7 +175,6 @@ std::vector<RankedRun> PostgresStore::Board(std::string_view day, int32_t limit,
 }
 
 std::vector<std::string> PostgresStore::Days(int32_t limit) {
-  std::lock_guard lock(mutex_);
   std::vector<std::string> days;
   Transact([&](pqxx::transaction_base& tx) {
     const pqxx::result r = tx.exec_prepared("days", limit);
@@ -160,7 +185,6 @@ std::vector<std::string> PostgresStore::Days(int32_t limit) {
 }
 
 std::optional<std::string> PostgresStore::Recording(std::string_view hash) {
-  std::lock_guard lock(mutex_);
   std::optional<std::string> recording;
   Transact([&](pqxx::transaction_base& tx) {
     const pqxx::result r = tx.exec_prepared("recording", std::string(hash));
@@ -172,13 +196,10 @@ std::optional<std::string> PostgresStore::Recording(std::string_view hash) {
 
 bool PostgresStore::Healthy() {
   try {
-    std::lock_guard lock(mutex_);
-    if (!connection_ || !connection_->is_open()) Connect();
-    pqxx::nontransaction tx(*connection_);
-    tx.exec("SELECT 1");
+    // A health check answers at once: one attempt, no waiting for a restart.
+    Transact([](pqxx::transaction_base& tx) { tx.exec("SELECT 1"); }, std::chrono::milliseconds(0));
     return true;
-  } catch (const std::exception&) {
-    connection_.reset();
+  } catch (const StoreUnavailable&) {
     return false;
   }
 }

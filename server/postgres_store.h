@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -17,7 +18,7 @@ class transaction_base;
 
 class PostgresStore : public ScoreStore {
  public:
-  explicit PostgresStore(std::string url,
+  explicit PostgresStore(std::string url, size_t connections = 4,
                          std::chrono::milliseconds reconnectFor = std::chrono::seconds(20));
   ~PostgresStore() override;
 
@@ -29,13 +30,22 @@ class PostgresStore : public ScoreStore {
   bool Healthy() override;
 
  private:
-  void Connect();
-  // Runs `work` in a transaction, connecting again after a broken connection.
-  void Transact(const std::function<void(pqxx::transaction_base&)>& work);
+  struct Connection;  // libpqxx's, kept out of this header
+  std::unique_ptr<Connection> Connect();
+  // Runs `work` in a transaction on a free connection of the pool,
+  // connecting again after a broken connection for up to `patience`.
+  void Transact(const std::function<void(pqxx::transaction_base&)>& work,
+                std::chrono::milliseconds patience);
+  void Transact(const std::function<void(pqxx::transaction_base&)>& work) {
+    Transact(work, reconnectFor_);
+  }
+  size_t Acquire();
+  void Release(size_t slot);
 
   std::string url_;
   std::chrono::milliseconds reconnectFor_;
-  std::mutex mutex_;  // one connection, one transaction at a time
-  struct Connection;  // libpqxx's, kept out of this header
-  std::unique_ptr<Connection> connection_;
+  std::mutex mutex_;  // guards `busy_`; each connection serves one call at a time
+  std::condition_variable freed_;
+  std::vector<bool> busy_;
+  std::vector<std::unique_ptr<Connection>> connections_;
 };
