@@ -7,9 +7,12 @@
 (() => {
   const kPollMs = 500;
 
+  // The page's object (a global `const`, so not a property of window).
+  const game = () => (typeof Quenk === "undefined" ? null : Quenk);
+
   // The last finished game's recording as the page keeps it (bytes), or null.
   function lastRecording() {
-    const quenk = window.Quenk;
+    const quenk = game();
     if (!quenk) return null;
     const recording = typeof quenk.lastRecording === "function" ? quenk.lastRecording()
                                                                 : quenk.lastRecording;
@@ -40,7 +43,7 @@
 
   // Keys typed into the name belong to the name, not to the game.
   for (const method of ["keyDown", "keyUp"]) {
-    const quenk = window.Quenk;
+    const quenk = game();
     if (!quenk || typeof quenk[method] !== "function") continue;
     const original = quenk[method].bind(quenk);
     quenk[method] = (event) => { if (event.target !== name) original(event); };

@@ -110,7 +110,17 @@ test("the web version served by the server offers to submit the last game under 
   assert.match(await page.locator("#quenk-submit-result").textContent(), /markup/);
   assert.equal((await board()).some((run) => run.score === 4242), false);
 
-  await page.fill("#quenk-submit-name", "Dee");
+  // Keys typed into the name stay out of the game; keys on the game reach it.
+  await page.evaluate(() => {
+    window.keysToGame = 0;
+    const keyDown = Module._quenk_key_down;
+    Module._quenk_key_down = (...args) => { ++window.keysToGame; return keyDown(...args); };
+  });
+  await page.fill("#quenk-submit-name", "");
+  await page.locator("#quenk-submit-name").pressSequentially("Dee");
+  assert.equal(await page.evaluate(() => window.keysToGame), 0);
+  await page.locator("#screen").press("ArrowLeft");
+  assert.equal(await page.evaluate(() => window.keysToGame), 1);
   await page.click("#quenk-submit button");
   await page.waitForFunction(() => document.getElementById("quenk-submit-result").textContent.startsWith("Rank"));
   assert.match(await page.locator("#quenk-submit-result").textContent(),
