@@ -10,7 +10,7 @@
 #include "game/stage_setup.h"
 #include "game/truck.h"
 #include "platform/headless/headless.h"
-#include "platform/keys.h"
+#include "platform/input/keys.h"
 #include "platform/platform.h"
 
 namespace {

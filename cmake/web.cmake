@@ -26,13 +26,12 @@ add_library(quenk_platform STATIC ${QUENK_PLATFORM_SOURCES} ${QUENK_GLYPHS_SOURC
 target_include_directories(quenk_platform PUBLIC ${CMAKE_SOURCE_DIR})
 add_dependencies(quenk_platform native_glyphs)
 
-# The page takes no command line: the desktop program's options stay out.
-list(REMOVE_ITEM QUENK_GAME_SOURCES ${CMAKE_SOURCE_DIR}/game/command_line.cpp)
 add_library(quenk_game STATIC ${QUENK_GAME_SOURCES})
 target_link_libraries(quenk_game PUBLIC quenk_platform)
+target_compile_definitions(quenk_game PRIVATE QUENK_VERSION="${PROJECT_VERSION}")
 
 file(GLOB QUENK_WEB_SOURCES CONFIGURE_DEPENDS platform/web/*.cpp)
-add_executable(quenk web/main.cpp ${QUENK_WEB_SOURCES})
+add_executable(quenk programs/web/main.cpp ${QUENK_WEB_SOURCES})
 target_link_libraries(quenk PRIVATE quenk_game)
 set(QUENK_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set_target_properties(quenk PROPERTIES
@@ -47,9 +46,18 @@ target_link_options(quenk PRIVATE
   -lidbfs.js)
 
 # The page is written by hand (it loads index.js), not generated: Debian's
-# emcc fails to minify a generated one.
-add_custom_command(
-  OUTPUT ${QUENK_SITE_DIR}/index.html
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/platform/web/index.html ${QUENK_SITE_DIR}/
-  DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/index.html)
-add_custom_target(web_page ALL DEPENDS ${QUENK_SITE_DIR}/index.html)
+# emcc fails to minify a generated one. Its own scripts, styles and other
+# files sit beside it, each with one job, and are copied as they are.
+file(GLOB QUENK_PAGE_FILES CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/platform/web/*.html ${CMAKE_SOURCE_DIR}/platform/web/*.js
+     ${CMAKE_SOURCE_DIR}/platform/web/*.css ${CMAKE_SOURCE_DIR}/platform/web/*.webmanifest
+     ${CMAKE_SOURCE_DIR}/platform/web/*.png ${CMAKE_SOURCE_DIR}/platform/web/*.svg)
+set(QUENK_SITE_PAGE_FILES)
+foreach(file ${QUENK_PAGE_FILES})
+  get_filename_component(name ${file} NAME)
+  add_custom_command(OUTPUT ${QUENK_SITE_DIR}/${name}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${file} ${QUENK_SITE_DIR}/
+                     DEPENDS ${file})
+  list(APPEND QUENK_SITE_PAGE_FILES ${QUENK_SITE_DIR}/${name})
+endforeach()
+add_custom_target(web_page ALL DEPENDS ${QUENK_SITE_PAGE_FILES})

@@ -4,7 +4,7 @@
 
 #include "game/game_state.h"
 #include "game/truck.h"
-#include "platform/keys.h"
+#include "platform/input/keys.h"
 #include "platform/platform.h"
 
 namespace {

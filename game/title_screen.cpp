@@ -5,7 +5,7 @@
 #include "game/key_choice.h"
 #include "game/menu_screens.h"
 #include "game/screen_drawing.h"
-#include "platform/keys.h"
+#include "platform/input/keys.h"
 #include "platform/platform.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <mutex>
 
 #include "platform/cell_screen.h"
-#include "platform/key_queue.h"
-#include "platform/key_table.h"
+#include "platform/input/key_queue.h"
+#include "platform/input/key_table.h"
 
 struct Backend {
   void (*open)();             // brings up the display; blocks until it is up

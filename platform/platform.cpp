@@ -2,6 +2,7 @@
 #include "platform/platform.h"
 
 #include "platform/backend.h"
+#include "platform/recording/seam_answers.h"
 
 namespace {
 
@@ -78,20 +79,38 @@ int32_t ReadColour(int32_t row, int32_t column) {
   return cell.foreground + 256 * cell.background;
 }
 
+// The answers below pass through a recording or come from a playback
+// (platform/recording/): the one place every backend's answers go by.
 int32_t IsKeyDown(int32_t scanCode) {
-  std::lock_guard guard(Core().lock);
-  return KeyHeld(Core().keys, scanCode) ? -1 : 0;
+  bool held = false;
+  if (!PlayKeyDown(held)) {
+    {
+      std::lock_guard guard(Core().lock);
+      held = KeyHeld(Core().keys, scanCode);
+    }
+    NoteKeyDown(held);
+  }
+  return held ? -1 : 0;
 }
 
 std::string TakeKey() {
-  std::lock_guard guard(Core().lock);
-  return PopKey(Core().queue);
+  std::string key;
+  if (!PlayTakeKey(key)) {
+    {
+      std::lock_guard guard(Core().lock);
+      key = PopKey(Core().queue);
+    }
+    NoteTakeKey(key);
+  }
+  return key;
 }
 
 void PauseMs(int32_t ms) {
-  if (installed.pause) installed.pause(ms);
+  PassPause(ms, installed.pause);
 }
 
 double ClockSeconds() {
-  return installed.clockSeconds ? installed.clockSeconds() : 0.0;
+  double seconds = 0.0;
+  if (PlayClock(seconds)) return seconds;
+  return NoteClock(installed.clockSeconds ? installed.clockSeconds() : 0.0);
 }

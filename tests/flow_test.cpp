@@ -8,7 +8,7 @@
 #include "game/flow.h"
 #include "game/game_state.h"
 #include "platform/headless/headless.h"
-#include "platform/keys.h"
+#include "platform/input/keys.h"
 #include "platform/platform.h"
 #include "platform/screen_text.h"
 #include "tests/support/temp_directory.h"

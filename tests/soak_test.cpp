@@ -15,7 +15,7 @@
 #include "game/game_state.h"
 #include "game/status_lines.h"
 #include "platform/headless/headless.h"
-#include "platform/keys.h"
+#include "platform/input/keys.h"
 #include "platform/platform.h"
 #include "platform/screen_text.h"
 #include "tests/support/test_player.h"

@@ -10,7 +10,7 @@
 #include "game/game_state.h"
 #include "game/hiscore_file.h"
 #include "platform/headless/headless.h"
-#include "platform/keys.h"
+#include "platform/input/keys.h"
 #include "platform/platform.h"
 #include "platform/screen_text.h"
 #include "tests/support/temp_directory.h"

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "platform/backend.h"
-#include "platform/key_mapping.h"
+#include "platform/input/key_mapping.h"
 #include "platform/sdl/beeper.h"
 #include "platform/sdl/display.h"
 #include "platform/sdl/sdl_key_events.h"

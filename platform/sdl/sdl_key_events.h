@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/key_identity.h"
+#include "platform/input/key_identity.h"
 
 // SDL's modifier state as KeyModifier flags.
 uint16_t KeyModifiersOfSdl(uint16_t sdlModifiers);

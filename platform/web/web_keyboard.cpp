@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/backend.h"
-#include "platform/key_mapping.h"
+#include "platform/input/key_mapping.h"
 #include "platform/web/web_keys.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_identity.h"
+#include "platform/input/key_identity.h"
 
 // The usage of a KeyboardEvent.code, or kUsageNone for a code no PC key has.
 KeyUsage UsageOfCode(std::string_view code);

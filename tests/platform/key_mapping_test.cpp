@@ -1,13 +1,13 @@
 // The keyboard's mapping from key positions to scan codes and key strings,
 // shared by both real backends.
-#include "platform/key_mapping.h"
+#include "platform/input/key_mapping.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/keys.h"
+#include "platform/input/keys.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_mapping.h"
-#include "platform/keys.h"
+#include "platform/input/key_mapping.h"
+#include "platform/input/keys.h"
 
 namespace {
 

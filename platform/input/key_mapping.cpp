@@ -1,10 +1,10 @@
-#include "platform/key_mapping.h"
+#include "platform/input/key_mapping.h"
 
 #include <algorithm>
 #include <array>
 
 #include "platform/code_page_437.h"
-#include "platform/keys.h"
+#include "platform/input/keys.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_identity.h"
-#include "platform/key_table.h"
+#include "platform/input/key_identity.h"
+#include "platform/input/key_table.h"
 
 // The set-1 scan code of the key at this position, or -1 when the PC
 // keyboard has none. The grey arrows and the keypad share their codes.

@@ -1,4 +1,4 @@
-#include "platform/key_table.h"
+#include "platform/input/key_table.h"
 
 namespace {
 

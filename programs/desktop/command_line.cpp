@@ -1,0 +1,138 @@
+#include "programs/desktop/command_line.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: quenk [--window] [--daily] [--record FILE [--force]]\n"
+    "       quenk [--window] --replay FILE\n"
+    "       quenk --verify FILE\n"
+    "       quenk --help | --version\n";
+
+constexpr std::string_view kHelpBody =
+    "\n"
+    "An arcade puzzle: a hoist runs under a rail, lowers its claw, grips letters\n"
+    "and stars, and lays the letters in alphabetical order onto the trucks that\n"
+    "drive past below, against the clock.\n"
+    "\n"
+    "Keys:\n"
+    "  arrow keys (held)  move the hoist left, right, up and down\n"
+    "  space              grip or release what lies between the claw's jaws\n"
+    "  Escape             in a stage: the quit dialog; on the title screen: leave\n"
+    "  Y / N              answer the quit dialog (Escape also means no)\n"
+    "  Alt+Enter          switch between full screen and a window\n"
+    "\n"
+    "Options:\n"
+    "  --window         start in a 320 x 240 window instead of full screen\n"
+    "  --daily          play the daily challenge of today (UTC): the same stages\n"
+    "                   for every player that day\n"
+    "  --record FILE    record every game of the run: the first in FILE, the\n"
+    "                   next ones in FILE-2, FILE-3, ... (before the extension)\n"
+    "  --force          let --record replace files that are there\n"
+    "  --replay FILE    watch a recorded game as it was played; space holds,\n"
+    "                   f goes faster, Escape ends\n"
+    "  --verify FILE    replay a recorded game without a display and print its\n"
+    "                   score, the stage reached and its ticks; status 0 when\n"
+    "                   the recording is whole and consistent, 1 when not\n"
+    "  --help           print this help and end\n"
+    "  --version        print the version and the credits and end\n"
+    "\n"
+    "The best score is kept in hiscore.txt in the working directory, the day's\n"
+    "best daily challenge score in daily.txt beside it. A daily challenge game\n"
+    "is always recorded: without --record, in daily-YYYY-MM-DD.qrec.\n";
+
+constexpr std::string_view kCredits =
+    "Copyright (c) 2026 The Quenk developers. The code is under the MIT license.\n"
+    "\n"
+    "The glyphs are rasterised from Px_IBM_BIOS.ttf of the Ultimate Oldschool PC\n"
+    "Font Pack (https://int10h.org/oldschool-pc-fonts/), (c) 2015-2016 VileR,\n"
+    "licensed under the Creative Commons Attribution-ShareAlike 4.0 International\n"
+    "license (CC BY-SA 4.0, https://creativecommons.org/licenses/by-sa/4.0/).\n";
+
+CommandLine Ending(int status, std::string output, std::string errors) {
+  CommandLine command;
+  command.play = false;
+  command.status = status;
+  command.output = std::move(output);
+  command.errors = std::move(errors);
+  return command;
+}
+
+CommandLine UsageError(std::string_view argument) {
+  const std::string_view what =
+      argument.starts_with('-') ? "unknown option" : "unexpected argument";
+  const std::string error = "quenk: " + std::string(what) + " '" + std::string(argument) + "'\n";
+  return Ending(kUsageErrorStatus, "", error + std::string(kUsage));
+}
+
+CommandLine OptionError(const std::string& message) {
+  return Ending(kUsageErrorStatus, "", "quenk: " + message + "\n" + std::string(kUsage));
+}
+
+// The options that take a file name, and where the name goes.
+std::string* FileOption(CommandLine& command, std::string_view argument) {
+  if (argument == "--record") return &command.recordPath;
+  if (argument == "--replay") return &command.replayPath;
+  if (argument == "--verify") return &command.verifyPath;
+  return nullptr;
+}
+
+// What cannot go together, once every option is read.
+CommandLine Checked(CommandLine command) {
+  const bool watch = !command.replayPath.empty();
+  const bool verify = !command.verifyPath.empty();
+  const bool record = !command.recordPath.empty();
+  if (verify && (watch || record || command.daily || command.startWindowed)) {
+    return OptionError("--verify goes with no other option");
+  }
+  if (watch && (record || command.daily)) {
+    return OptionError("--replay goes with no option but --window");
+  }
+  if (command.force && !record) return OptionError("--force goes with --record");
+  return command;
+}
+
+}  // namespace
+
+CommandLine ReadCommandLine(int argc, const char* const argv[]) {
+  CommandLine command;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (std::string* path = FileOption(command, argument)) {
+      if (i + 1 >= argc || std::string_view(argv[i + 1]).empty() ||
+          std::string_view(argv[i + 1]).starts_with("--")) {
+        return OptionError("option '" + std::string(argument) + "' needs a file name");
+      }
+      if (!path->empty()) return OptionError("option '" + std::string(argument) + "' given twice");
+      *path = argv[++i];
+    } else if (argument == "--window") {
+      command.startWindowed = true;
+    } else if (argument == "--daily") {
+      command.daily = true;
+    } else if (argument == "--force") {
+      command.force = true;
+    } else if (argument == "--help") {
+      return Ending(0, std::string(kUsage) + std::string(kHelpBody), "");
+    } else if (argument == "--version") {
+      return Ending(0, "quenk " QUENK_VERSION "\n" + std::string(kCredits), "");
+    } else {
+      return UsageError(argument);
+    }
+  }
+  return Checked(std::move(command));
+}
+
+int AnswerCommandLine(const CommandLine& command) {
+  std::fputs(command.errors.c_str(), stderr);
+  std::fputs(command.output.c_str(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "quenk: cannot write the output: %s\n", std::strerror(errno));
+    return kOutputFailedStatus;
+  }
+  return command.status;
+}
