@@ -30,6 +30,9 @@ target_link_libraries(quenk_server PUBLIC PkgConfig::HTTPLIB PkgConfig::PQXX SQL
                                           OpenSSL::Crypto nlohmann_json::nlohmann_json
                                           Threads::Threads)
 
+# The seam's real side: runs proved by the game itself.
+add_library(quenk_server_verify STATIC server/replay_verifier.cpp)
+target_link_libraries(quenk_server_verify PUBLIC quenk_server quenk_verify)
+
 add_executable(quenk-server programs/server/main.cpp)
-target_link_libraries(quenk-server PRIVATE quenk_server)
-target_compile_definitions(quenk-server PRIVATE QUENK_VERSION="${PROJECT_VERSION}")
+target_link_libraries(quenk-server PRIVATE quenk_server_verify)

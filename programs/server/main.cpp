@@ -1,20 +1,8 @@
 // quenk-server: the shared tables of best scores, each run proved by replay.
+#include "server/replay_verifier.h"
 #include "server/server_main.h"
 
-namespace {
-
-// Until the recording verifier is built in, this build refuses every run:
-// a score it has not replayed is never taken.
-RunVerifier MakeVerifier(double) {
-  return [](std::string_view) {
-    RunVerdict verdict;
-    verdict.reason = "this build of the server cannot replay recordings";
-    return verdict;
-  };
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  return RunServer(argc, argv, MakeVerifier, QUENK_VERSION);
+  const std::string version = ReplayGameVersion();
+  return RunServer(argc, argv, MakeReplayVerifier, version.c_str());
 }

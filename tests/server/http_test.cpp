@@ -1,66 +1,32 @@
 // The API and the pages over real HTTP on 127.0.0.1, served in this process
 // with the stand-in verifier and a SQLite store.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "server/run_hash.h"
-#include "server/score_api.h"
-#include "server/score_service.h"
-#include "server/site_routes.h"
 #include "tests/server/fake_verifier.h"
-#include "tests/server/store_location.h"
+#include "tests/server/local_server.h"
 
 namespace {
 
 using nlohmann::json;
 
-constexpr size_t kMaxRecording = 2000;
+constexpr size_t kMaxRecording = LocalServer::kMaxRecording;
 
 class ApiTest : public testing::Test {
  protected:
-  ApiTest()
-      : location_(*StoreLocation::Make(StoreKind::Sqlite)),
-        store_(OpenScoreStore(location_.where)),
-        service_(*store_, FakeVerify, Options()) {
-    std::ofstream(location_.folder + "/index.html") << "<html><body>the game</body></html>";
-    server_.set_payload_max_length(kMaxRecording + 100);
-    AddScoreRoutes(server_, service_);
-    AddLeaderboardRoutes(server_);
-    ServeWebVersion(server_, location_.folder);
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
-  }
-  ~ApiTest() override {
-    server_.stop();
-    thread_.join();
-  }
-  static ServiceOptions Options() {
-    ServiceOptions options;
-    options.gameVersion = kFakeGameVersion;
-    options.maxRecordingBytes = kMaxRecording;
-    options.rates = {1000, 1000, 1000, 1000};
-    return options;
-  }
+  ApiTest() { std::ofstream(server_.folder() + "/index.html") << "<html><body>the game</body></html>"; }
 
   httplib::Result Submit(const std::string& recording, const std::string& name) {
-    return client_->Post("/api/runs?name=" + httplib::detail::encode_query_param(name), recording,
-                        "application/octet-stream");
+    return server_.Submit(recording, name);
   }
-  httplib::Result Get(const std::string& path) { return client_->Get(path); }
+  httplib::Result Get(const std::string& path) { return server_.client().Get(path); }
   json Board(const std::string& query = "") { return json::parse(Get("/api/board" + query)->body); }
 
-  StoreLocation location_;
-  std::unique_ptr<ScoreStore> store_;
-  ScoreService service_;
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-  std::unique_ptr<httplib::Client> client_;
+  LocalServer server_{FakeVerify, kFakeGameVersion};
 };
 
 TEST_F(ApiTest, ASubmittedRunIsRankedShownAndWatchable) {
@@ -123,7 +89,7 @@ TEST_F(ApiTest, BadInputGetsAClearErrorAndChangesNothing) {
       {"other version", "/api/runs?name=Ann", FakeRecording(1, "", 0, "9.9"), 422},
   };
   for (const Case& c : cases) {
-    const auto result = client_->Post(c.path, c.body, "application/octet-stream");
+    const auto result = server_.client().Post(c.path, c.body, "application/octet-stream");
     ASSERT_TRUE(result) << c.what;
     EXPECT_EQ(result->status, c.status) << c.what;
     EXPECT_FALSE(json::parse(result->body)["error"].get<std::string>().empty()) << c.what;
