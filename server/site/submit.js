@@ -5,18 +5,27 @@
 "use strict";
 
 (() => {
-  const kPollMs = 500;
-
-  // The page's object (a global `const`, so not a property of window).
+  // The page's object (a global `const`, so maybe not a property of window).
   const game = () => (typeof Quenk === "undefined" ? null : Quenk);
 
-  // The last finished game's recording as the page keeps it (bytes), or null.
-  function lastRecording() {
+  // The last finished game as the page keeps it ({ bytes, day, score }), or
+  // null: the page's Quenk.lastRecording() (platform/web/recordings.js).
+  async function lastRecording() {
     const quenk = game();
-    if (!quenk) return null;
-    const recording = typeof quenk.lastRecording === "function" ? quenk.lastRecording()
-                                                                : quenk.lastRecording;
-    return recording || null;
+    if (!quenk || typeof quenk.lastRecording !== "function") return null;
+    try {
+      const recording = await quenk.lastRecording();
+      return recording && recording.bytes && recording.bytes.length ? recording : null;
+    } catch (error) {
+      return null;
+    }
+  }
+
+  // Two readings of the same kept game are equal bytes, not the same array.
+  function identity(bytes) {
+    let hash = 0x811c9dc5;
+    for (const byte of bytes) hash = Math.imul(hash ^ byte, 0x01000193) >>> 0;
+    return `${bytes.length}:${hash}`;
   }
 
   function element(tag, properties = {}) {
@@ -24,7 +33,7 @@
   }
 
   const panel = element("form", { id: "quenk-submit" });
-  const label = element("label", { textContent: "Submit this game's score as " });
+  const label = element("label", { textContent: "Submit the last game as " });
   const name = element("input", { id: "quenk-submit-name", maxLength: 24, required: true,
                                   autocomplete: "nickname", placeholder: "your name" });
   const send = element("button", { type: "submit", textContent: "submit" });
@@ -49,8 +58,8 @@
     quenk[method] = (event) => { if (event.target !== name) original(event); };
   }
 
-  let offered = null;  // the recording the panel offers
-  let sent = null;     // the last one sent
+  let offered = null;  // the game the panel offers: { bytes, day, score, id }
+  let sentId = null;   // the identity of the last one taken
 
   function showLink(run) {
     const table = run.day ? `daily table of ${run.day}` : "all-time table";
@@ -62,17 +71,18 @@
 
   panel.addEventListener("submit", async (event) => {
     event.preventDefault();
-    if (!offered || offered === sent) return;
-    const recording = offered;
+    if (!offered || offered.id === sentId) return;
+    const sending = offered;
     send.disabled = true;
     result.textContent = "checking the game…";
     try {
       const response = await fetch(`/api/runs?name=${encodeURIComponent(name.value)}`, {
-        method: "POST", body: recording, headers: { "Content-Type": "application/octet-stream" },
+        method: "POST", body: sending.bytes,
+        headers: { "Content-Type": "application/octet-stream" },
       });
       const body = await response.json();
       if (!response.ok) throw new Error(body.error || `status ${response.status}`);
-      sent = recording;
+      sentId = sending.id;
       try {
         localStorage.setItem("quenk-player-name", name.value);
       } catch (error) {
@@ -82,16 +92,23 @@
     } catch (error) {
       result.textContent = `Not submitted: ${error.message}`;
     } finally {
-      send.disabled = offered === sent;
+      send.disabled = offered.id === sentId;
     }
   });
 
-  setInterval(() => {
-    const recording = lastRecording();
-    if (!recording || recording === offered) return;
-    offered = recording;
+  async function offerLastGame() {
+    const recording = await lastRecording();
+    if (!recording) return;
+    const id = identity(recording.bytes);
+    if (offered && offered.id === id) return;
+    offered = { ...recording, id };
+    const what = recording.day ? `the daily challenge of ${recording.day}` : "the last game";
+    label.firstChild.textContent = `Submit ${what} (score ${recording.score}) as `;
     panel.style.display = "flex";
-    send.disabled = false;
+    send.disabled = id === sentId;
     result.textContent = "";
-  }, kPollMs);
+  }
+
+  window.addEventListener("quenk-game-ended", offerLastGame);
+  offerLastGame();
 })();

@@ -99,9 +99,11 @@ test("the web version served by the server offers to submit the last game under 
   const page = await browser.context.newPage();
   await page.goto(base);
   assert.equal(await page.locator("#quenk-submit").isVisible(), false, "offered before any game");
-  // The stand-in verifier's recording, as the page would keep a real one.
-  await page.evaluate((text) => { Quenk.lastRecording = new TextEncoder().encode(text); },
-                      fakeRecording(4242, "", 99));
+  // The stand-in verifier's recording, kept as the page keeps a real one.
+  await page.evaluate((text) => {
+    Quenk.lastRecording = async () => ({ bytes: new TextEncoder().encode(text), day: "", score: 4242 });
+    window.dispatchEvent(new CustomEvent("quenk-game-ended", { detail: { day: "", score: 4242 } }));
+  }, fakeRecording(4242, "", 99));
   await page.locator("#quenk-submit").waitFor({ state: "visible" });
 
   await page.fill("#quenk-submit-name", "<b>");
