@@ -1,10 +1,11 @@
 // A load driver for the score server: a real server on 127.0.0.1 (in this
 // process), clients over HTTP, against SQLite or PostgreSQL.
-//   quenk_server_load [--db WHERE] [--seconds S] [--clients N]
+//   quenk_server_load [--db WHERE] [--seconds S] [--clients N] [--verify FILE]...
 // Prints submissions stored per second and table reads per second, with
 // latency percentiles. Submissions go through the stand-in verifier, so that
-// this measures HTTP and storage; the CPU of a real verification is measured
-// apart (quenk_bench --benchmark_filter=Verify) and added in the README.
+// this measures HTTP and storage (the load needs a new recording for every
+// submission); the CPU one real verification costs is measured apart, on
+// each recording given with --verify, replayed by the game as the server does.
 #include <httplib.h>
 
 #include <algorithm>
@@ -13,11 +14,16 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include <time.h>
+
+#include "server/replay_verifier.h"
 #include "server/score_api.h"
 #include "server/score_service.h"
 #include "tests/server/fake_verifier.h"
@@ -31,6 +37,7 @@ struct Settings {
   double seconds = 5;
   int clients = 4;
   int port = 0;
+  std::vector<std::string> recordings;
 };
 
 struct Latencies {
@@ -75,6 +82,31 @@ void Drive(const Settings& s, Latencies& l,
   for (auto& t : threads) t.join();
 }
 
+double CpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// Replays the recording for about a second and prints the CPU per replay.
+void MeasureVerification(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string recording((std::istreambuf_iterator<char>(in)), {});
+  const RunVerifier verify = MakeReplayVerifier(10.0);
+  const double start = CpuSeconds();
+  int count = 0;
+  RunVerdict verdict;
+  while (CpuSeconds() - start < 1.0 || count < 3) {
+    verdict = verify(recording);
+    ++count;
+  }
+  const double each = (CpuSeconds() - start) / count;
+  std::printf("verification %8.2f ms CPU   %6lld ticks   %5zu bytes   score %lld%s   (%s)\n",
+              each * 1000, static_cast<long long>(verdict.ticks), recording.size(),
+              static_cast<long long>(verdict.score), verdict.whole ? "" : " NOT WHOLE",
+              path.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,7 +115,10 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--db")) s.db = argv[i + 1];
     if (!std::strcmp(argv[i], "--seconds")) s.seconds = std::atof(argv[i + 1]);
     if (!std::strcmp(argv[i], "--clients")) s.clients = std::atoi(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--verify")) s.recordings.push_back(argv[i + 1]);
   }
+  for (const std::string& path : s.recordings) MeasureVerification(path);
+  if (!s.recordings.empty() && s.seconds == 0) return 0;
   const auto folder = std::filesystem::temp_directory_path() / "quenk-server-load";
   if (s.db.empty()) {
     std::filesystem::remove_all(folder);
