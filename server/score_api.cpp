@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/calendar_day.h"
+#include "server/client_address.h"
 #include "server/score_service.h"
 
 namespace {
@@ -49,7 +50,8 @@ std::optional<int32_t> Number(const httplib::Request& req, const char* key, int3
 void Submit(ScoreService& service, const httplib::Request& req, httplib::Response& res) {
   if (!req.has_param("name")) return Error(res, 400, "the name is missing (?name=...)");
   const SubmitResult result =
-      service.Submit(req.body, req.get_param_value("name"), req.remote_addr);
+      service.Submit(req.body, req.get_param_value("name"),
+                     ClientAddress(req, service.Options().behindProxy));
   if (!result.run) return Error(res, result.status, result.error);
   json body = RunJson(*result.run);
   body["added"] = result.status == 201;

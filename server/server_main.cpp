@@ -80,6 +80,7 @@ int RunServer(int argc, char** argv, const VerifierMaker& makeVerifier, const ch
   ServiceOptions serviceOptions;
   serviceOptions.gameVersion = gameVersion;
   serviceOptions.rates = options->rates;
+  serviceOptions.behindProxy = options->behindProxy;
   ScoreService service(*store, makeVerifier(options->maxReplaySeconds), serviceOptions);
   return Serve(*options, service);
 }

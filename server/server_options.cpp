@@ -18,6 +18,8 @@ const char* const kServerHelp =
     "  --submissions-per-minute N      per client address (30)\n"
     "  --replay-seconds-per-minute S   replay time per client address (10)\n"
     "  --max-replay-seconds S          for one submission (2)\n"
+    "  --behind-proxy      count the limits for the address a reverse proxy\n"
+    "                      puts last in X-Forwarded-For\n"
     "  --help              show this help and exit\n"
     "\n"
     "The leaderboard page is at /scores/, the API under /api/ (see the README).\n";
@@ -55,8 +57,8 @@ std::optional<ServerOptions> ParseServerOptions(int argc, char** argv, std::stri
   ServerOptions options;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--help") {
-      options.help = true;
+    if (arg == "--help" || arg == "--behind-proxy") {
+      (arg == "--help" ? options.help : options.behindProxy) = true;
       continue;
     }
     bool valued = false;
