@@ -84,6 +84,23 @@ std::string Forged(const std::string& bytes, const std::function<void(Recording&
   return EncodeRecording(recording);
 }
 
+// The first clock answer moved out to where the game's whole seconds would
+// no longer fit 32 bits.
+std::string ClockJump(const std::string& answers) {
+  std::string changed;
+  AnswerReader reader(answers);
+  Answer answer{};
+  bool jumped = false;
+  while (reader.Next(answer)) {
+    if (answer.kind == Answer::Kind::Clock && !jumped) {
+      answer.value = kMaxClockSeconds;
+      jumped = true;
+    }
+    AppendAnswer(changed, answer);
+  }
+  return changed;
+}
+
 TEST_F(GameRecordingTest, VerifierRefusesWhatIsNotWholeWithAReason) {
   const std::string& bytes = games_[0].recording;
   std::string tail = bytes;
@@ -110,6 +127,12 @@ TEST_F(GameRecordingTest, VerifierRefusesWhatIsNotWholeWithAReason) {
        {},
        "before the recording's end"},
       {Forged(bytes, [](Recording& r) { r.header.carried.pop_back(); }), {}, "starting state"},
+      {Forged(bytes, [](Recording& r) { r.header.clockStart = kMaxClockSeconds; }),
+       {},
+       "header cannot be read"},
+      {Forged(bytes, [](Recording& r) { r.answers = ClockJump(r.answers); }),
+       {},
+       "clock runs out of range"},
       {bytes, {100, 10.0}, "more than the 100 allowed"},
       {bytes, {VerifyLimits{}.maxTicks, 1e-9}, "longer than the time allowed"},
   };

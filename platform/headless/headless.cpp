@@ -1,6 +1,7 @@
 #include "platform/headless/headless.h"
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "platform/backend.h"
@@ -20,6 +21,9 @@ using Kind = ScriptEvent::Kind;
 struct HeadlessState {
   double clockOrigin = kHeadlessClockOrigin;
   int64_t nowMs = 0;
+  int64_t lateUs = 0;  // how far past nowMs a late-waking machine's clock reads
+  int32_t maxLateUs = 0;
+  std::minstd_rand lateness;
   bool focused = true;
   int beeps = 0;
   std::vector<ScriptEvent> script;  // by time; equal times in the order given
@@ -66,10 +70,14 @@ void Pause(int32_t ms) {
     Apply(event);
   }
   state.nowMs = until;
+  if (state.maxLateUs > 0) {
+    state.lateUs += static_cast<int64_t>(state.lateness() % (state.maxLateUs + 1u));
+  }
 }
 
 double Clock() {
-  return state.clockOrigin + static_cast<double>(state.nowMs) / 1000.0;
+  if (state.lateUs == 0) return state.clockOrigin + static_cast<double>(state.nowMs) / 1000.0;
+  return state.clockOrigin + static_cast<double>(state.nowMs * 1000 + state.lateUs) / 1e6;
 }
 
 void Beep() {
@@ -88,6 +96,11 @@ void UseHeadlessBackend(double clockOrigin) {
     ClearKeys(Core().queue);
   }
   UseBackend(Backend{.open = nullptr, .pause = Pause, .clockSeconds = Clock, .beep = Beep});
+}
+
+void HeadlessLateClock(int32_t maxMicroseconds, uint32_t seed) {
+  state.maxLateUs = maxMicroseconds;
+  state.lateness.seed(seed);
 }
 
 int64_t HeadlessNowMs() {

@@ -21,6 +21,11 @@ void UseHeadlessBackend(double clockOrigin = kHeadlessClockOrigin);
 
 int64_t HeadlessNowMs();
 
+// Makes the clock read like a real machine's: every pause makes it later by
+// up to `maxMicroseconds` more (0: exact, the default). The script and
+// HeadlessNowMs() keep the exact time.
+void HeadlessLateClock(int32_t maxMicroseconds, uint32_t seed);
+
 // Input now.
 void HeadlessHoldKey(int scanCode, bool held);
 void HeadlessType(std::string_view key);  // one key string, as TakeKey gives it
