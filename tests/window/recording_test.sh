@@ -92,4 +92,5 @@ leave_from_title
 "$1" --verify "$SESSION_DIR/work/daily-$day.qrec" >"$keep/daily.txt" 2>&1 ||
   fail "--verify refused the daily game: $(cat "$keep/daily.txt")"
 grep -qx "day $day" "$keep/daily.txt" || fail "the daily recording does not name $day"
-echo "PASS: recorded in the window (score $((10#$score))), verified, replayed, daily of $day"
+echo "PASS: recorded in the window (score $((10#$score)), $(stat -c %s "$keep/game.qrec") bytes," \
+  "$(sed -n 's/^ticks //p' "$keep/verify.txt") ticks), verified, replayed, daily of $day"

@@ -1,0 +1,38 @@
+# quenk-server: the shared score tables, every run proved by replaying it
+# with the game library. HTTP from cpp-httplib, JSON from nlohmann-json,
+# storage in SQLite or PostgreSQL (libpqxx).
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+pkg_check_modules(PQXX REQUIRED IMPORTED_TARGET libpqxx)
+find_package(SQLite3 REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(nlohmann_json REQUIRED)
+
+set(QUENK_SITE_FILES index.html board.js submit.js style.css)
+set(QUENK_SITE_SOURCE ${CMAKE_BINARY_DIR}/generated/site_files.cpp)
+list(TRANSFORM QUENK_SITE_FILES PREPEND ${CMAKE_SOURCE_DIR}/server/site/ OUTPUT_VARIABLE site_inputs)
+string(REPLACE ";" "," site_list "${QUENK_SITE_FILES}")
+add_custom_command(OUTPUT ${QUENK_SITE_SOURCE}
+                   COMMAND ${CMAKE_COMMAND} -DSITE_DIR=${CMAKE_SOURCE_DIR}/server/site
+                           -DFILES=${site_list} -DOUTPUT=${QUENK_SITE_SOURCE}
+                           -P ${CMAKE_SOURCE_DIR}/cmake/embed_site.cmake
+                   DEPENDS ${site_inputs} ${CMAKE_SOURCE_DIR}/cmake/embed_site.cmake
+                   COMMENT "Building the leaderboard page into the server")
+
+# The server without its verifier and its page: the HTTP API, the rules of a
+# submission and both stores.
+add_library(quenk_server STATIC
+  server/calendar_day.cpp server/client_address.cpp server/player_name.cpp server/postgres_store.cpp
+  server/rate_limiter.cpp server/run_hash.cpp server/score_api.cpp server/score_service.cpp
+  server/score_store.cpp server/server_main.cpp server/server_options.cpp
+  server/site_routes.cpp server/sqlite_store.cpp ${QUENK_SITE_SOURCE})
+target_include_directories(quenk_server PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(quenk_server PUBLIC PkgConfig::HTTPLIB PkgConfig::PQXX SQLite::SQLite3
+                                          OpenSSL::Crypto nlohmann_json::nlohmann_json
+                                          Threads::Threads)
+
+# The seam's real side: runs proved by the game itself.
+add_library(quenk_server_verify STATIC server/replay_verifier.cpp)
+target_link_libraries(quenk_server_verify PUBLIC quenk_server quenk_verify)
+
+add_executable(quenk-server programs/server/main.cpp)
+target_link_libraries(quenk-server PRIVATE quenk_server_verify)

@@ -1,0 +1,205 @@
+#include "server/postgres_store.h"
+
+#include <pqxx/pqxx>
+#include <thread>
+
+#include "server/store_sql.h"
+
+namespace {
+
+// Concurrent servers creating the table at once would collide in the
+// catalogue: the first takes this lock, the others then find the table.
+constexpr const char* kSchema =
+    "SELECT pg_advisory_xact_lock(7370616);"
+    "CREATE TABLE IF NOT EXISTS runs ("
+    " id BIGSERIAL PRIMARY KEY, hash TEXT NOT NULL UNIQUE, name TEXT NOT NULL,"
+    " score BIGINT NOT NULL, stage INTEGER NOT NULL, ticks BIGINT NOT NULL,"
+    " day TEXT NOT NULL, game_version TEXT NOT NULL, submitted_at BIGINT NOT NULL,"
+    " recording BYTEA NOT NULL);";
+
+constexpr auto kFirstRetryDelay = std::chrono::milliseconds(50);
+constexpr auto kLongestRetryDelay = std::chrono::milliseconds(1000);
+
+StoredRun ReadRun(const pqxx::row& row, int first) {
+  StoredRun run;
+  run.hash = row[first].c_str();
+  run.name = row[first + 1].c_str();
+  run.score = row[first + 2].as<int64_t>();
+  run.stage = row[first + 3].as<int32_t>();
+  run.ticks = row[first + 4].as<int64_t>();
+  run.day = row[first + 5].c_str();
+  run.gameVersion = row[first + 6].c_str();
+  run.submittedAt = row[first + 7].as<int64_t>();
+  return run;
+}
+
+std::string Hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  return hex;
+}
+
+std::string Unhex(std::string_view hex) {
+  const auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+  std::string bytes(hex.size() / 2, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>(digit(hex[2 * i]) * 16 + digit(hex[2 * i + 1]));
+  return bytes;
+}
+
+}  // namespace
+
+struct PostgresStore::Connection : pqxx::connection {
+  using pqxx::connection::connection;
+};
+
+PostgresStore::PostgresStore(std::string url, size_t connections,
+                             std::chrono::milliseconds reconnectFor)
+    : url_(std::move(url)),
+      reconnectFor_(reconnectFor),
+      busy_(connections, false),
+      connections_(connections) {
+  Transact([](pqxx::transaction_base& tx) {
+    tx.exec(kSchema);
+    tx.exec(store_sql::kBoardIndex);
+  });
+}
+
+PostgresStore::~PostgresStore() = default;
+
+std::unique_ptr<PostgresStore::Connection> PostgresStore::Connect() {
+  auto connection = std::make_unique<Connection>(url_);
+  connection->prepare("insert", store_sql::kInsertPostgres);
+  connection->prepare("find", store_sql::kFind);
+  connection->prepare("board", store_sql::kBoard);
+  connection->prepare("days", store_sql::kDays);
+  connection->prepare("recording", store_sql::kRecordingPostgres);
+  return connection;
+}
+
+size_t PostgresStore::Acquire() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    for (size_t slot = 0; slot < busy_.size(); ++slot) {
+      if (busy_[slot]) continue;
+      busy_[slot] = true;
+      return slot;
+    }
+    freed_.wait(lock);
+  }
+}
+
+void PostgresStore::Release(size_t slot) {
+  {
+      busy_[slot] = false;
+  }
+  freed_.notify_one();
+}
+
+// Every call here can be repeated safely: reads, and an insert that does
+// nothing when its run is there (a commit whose answer was lost included).
+void PostgresStore::Transact(const std::function<void(pqxx::transaction_base&)>& work,
+                             std::chrono::milliseconds patience) {
+  const size_t slot = Acquire();
+  struct Back {
+    PostgresStore* store;
+    size_t slot;
+    ~Back() { store->Release(slot); }
+  } back{this, slot};
+  std::unique_ptr<Connection>& connection = connections_[slot];
+  const auto giveUp = std::chrono::steady_clock::now() + patience;
+  auto delay = kFirstRetryDelay;
+  for (;;) {
+    try {
+      if (!connection || !connection->is_open()) connection = Connect();
+      pqxx::work tx(*connection);
+      work(tx);
+      tx.commit();
+      return;
+    } catch (const pqxx::broken_connection& e) {
+      connection.reset();
+      if (std::chrono::steady_clock::now() > giveUp)
+        throw StoreUnavailable(std::string("PostgreSQL: ") + e.what());
+    } catch (const pqxx::in_doubt_error&) {
+      connection.reset();  // repeated below: the insert is idempotent
+    } catch (const pqxx::sql_error& e) {
+      // The server going down mid-statement (admin shutdown) arrives as an
+      // SQL error on a connection that is then closed.
+      const bool lost = !connection || !connection->is_open() ||
+                        std::string_view(e.sqlstate()).starts_with("57P");
+      if (!lost || std::chrono::steady_clock::now() > giveUp)
+        throw StoreUnavailable(std::string("PostgreSQL: ") + e.what());
+      connection.reset();
+    }
+    std::this_thread::sleep_for(delay);
+    delay = std::min(delay * 2, kLongestRetryDelay);
+  }
+}
+
+bool PostgresStore::Add(const StoredRun& run, std::string_view recording) {
+  bool added = false;
+  const std::string hex = Hex(recording);
+  Transact([&](pqxx::transaction_base& tx) {
+    const pqxx::result r = tx.exec_prepared("insert", run.hash, run.name, run.score, run.stage,
+                                            run.ticks, run.day, run.gameVersion, run.submittedAt,
+                                            hex);
+    added = r.affected_rows() == 1;
+  });
+  return added;
+}
+
+std::optional<RankedRun> PostgresStore::Find(std::string_view hash) {
+  std::optional<RankedRun> found;
+  Transact([&](pqxx::transaction_base& tx) {
+    const pqxx::result r = tx.exec_prepared("find", std::string(hash));
+    found.reset();
+    if (!r.empty()) found = RankedRun{r[0][0].as<int64_t>(), ReadRun(r[0], 1)};
+  });
+  return found;
+}
+
+std::vector<RankedRun> PostgresStore::Board(std::string_view day, int32_t limit, int32_t offset) {
+  std::vector<RankedRun> runs;
+  Transact([&](pqxx::transaction_base& tx) {
+    const pqxx::result r = tx.exec_prepared("board", std::string(day), limit, offset);
+    runs.clear();
+    for (const auto& row : r)
+      runs.push_back({offset + static_cast<int64_t>(runs.size()) + 1, ReadRun(row, 0)});
+  });
+  return runs;
+}
+
+std::vector<std::string> PostgresStore::Days(int32_t limit) {
+  std::vector<std::string> days;
+  Transact([&](pqxx::transaction_base& tx) {
+    const pqxx::result r = tx.exec_prepared("days", limit);
+    days.clear();
+    for (const auto& row : r) days.push_back(row[0].c_str());
+  });
+  return days;
+}
+
+std::optional<std::string> PostgresStore::Recording(std::string_view hash) {
+  std::optional<std::string> recording;
+  Transact([&](pqxx::transaction_base& tx) {
+    const pqxx::result r = tx.exec_prepared("recording", std::string(hash));
+    recording.reset();
+    if (!r.empty()) recording = Unhex(r[0][0].c_str());
+  });
+  return recording;
+}
+
+bool PostgresStore::Healthy() {
+  try {
+    // A health check answers at once: one attempt, no waiting for a restart.
+    Transact([](pqxx::transaction_base& tx) { tx.exec("SELECT 1"); }, std::chrono::milliseconds(0));
+    return true;
+  } catch (const StoreUnavailable&) {
+    return false;
+  }
+}

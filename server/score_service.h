@@ -1,0 +1,52 @@
+// What the server does with a submission, apart from HTTP: check the name
+// and the sender's allowance, replay the recording (one at a time), judge
+// what the replay proved, and keep the run. Every refusal changes nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "server/rate_limiter.h"
+#include "server/score_store.h"
+#include "server/verified_run.h"
+
+struct ServiceOptions {
+  std::string gameVersion;                    // the only version whose runs are taken
+  size_t maxRecordingBytes = 256 * 1024;      // far above a long game's recording
+  int64_t dailyGraceSeconds = 3600;           // for games finished just after midnight
+  RateLimits rates;
+  bool behindProxy = false;                   // count limits for X-Forwarded-For's last address
+  std::function<int64_t()> now;               // seconds since 1970; the system clock if empty
+};
+
+struct SubmitResult {
+  int status = 0;     // the HTTP status: 201 added, 200 already there, else a refusal
+  std::string error;  // one line, for a refusal
+  std::optional<RankedRun> run;
+};
+
+class ScoreService {
+ public:
+  ScoreService(ScoreStore& store, RunVerifier verifier, ServiceOptions options);
+
+  SubmitResult Submit(std::string_view recording, std::string_view name,
+                      const std::string& address);
+  ScoreStore& Store() { return store_; }
+  const ServiceOptions& Options() const { return options_; }
+  int64_t Now() const;
+
+ private:
+  // The refusal for what the replay proved, or empty when the run stands.
+  std::string Judge(const RunVerdict& verdict) const;
+  RunVerdict Verify(std::string_view recording, const std::string& address);
+
+  ScoreStore& store_;
+  RunVerifier verifier_;
+  ServiceOptions options_;
+  RateLimiter limiter_;
+  std::mutex verifying_;  // the game runs on one platform core per process
+};

@@ -1,0 +1,15 @@
+#include "server/score_store.h"
+
+#include "server/postgres_store.h"
+#include "server/sqlite_store.h"
+
+std::unique_ptr<ScoreStore> OpenScoreStore(const std::string& where) {
+  if (where.starts_with("postgresql://") || where.starts_with("postgres://")) {
+    try {
+      return std::make_unique<PostgresStore>(where);
+    } catch (const std::exception& e) {
+      throw StoreUnavailable(e.what());
+    }
+  }
+  return std::make_unique<SqliteStore>(where);
+}

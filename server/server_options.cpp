@@ -1,0 +1,79 @@
+#include "server/server_options.h"
+
+#include <charconv>
+#include <string_view>
+
+const char* const kServerHelp =
+    "Usage: quenk-server [OPTION]...\n"
+    "Keeps the shared tables of Quenk's best scores. Every run sent to it is\n"
+    "replayed, and its score is the score the replay reaches.\n"
+    "\n"
+    "  --db WHERE          scores.sqlite (the default): a SQLite file;\n"
+    "                      postgresql://USER@HOST:PORT/DB: a PostgreSQL database\n"
+    "                      that several servers may share\n"
+    "  --listen ADDRESS    the address to listen on (127.0.0.1)\n"
+    "  --port N            the port to listen on (8080)\n"
+    "  --site DIR          also serve the web version from DIR at /, offering\n"
+    "                      to submit each finished game\n"
+    "  --submissions-per-minute N      per client address (30)\n"
+    "  --replay-seconds-per-minute S   replay time per client address (10)\n"
+    "  --max-replay-seconds S          for one submission (2)\n"
+    "  --behind-proxy      count the limits for the address a reverse proxy\n"
+    "                      puts last in X-Forwarded-For\n"
+    "  --help              show this help and exit\n"
+    "\n"
+    "The leaderboard page is at /scores/, the API under /api/ (see the README).\n";
+
+namespace {
+
+bool ParseNumber(std::string_view text, double& out) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return error == std::errc() && end == text.data() + text.size() && out >= 0;
+}
+
+// Applies one option that takes a value; false when the value is bad.
+bool Apply(std::string_view name, std::string_view value, ServerOptions& o) {
+  double number = 0;
+  if (name == "--db") o.db = value;
+  else if (name == "--listen") o.host = value;
+  else if (name == "--site") o.site = value;
+  else if (!ParseNumber(value, number)) return false;
+  else if (name == "--port" && number <= 65535 && number == int(number)) o.port = int(number);
+  else if (number == 0) return false;  // a rate or a time of zero
+  else if (name == "--submissions-per-minute") o.rates.submissionsPerMinute = number;
+  else if (name == "--replay-seconds-per-minute") o.rates.replaySecondsPerMinute = number;
+  else if (name == "--max-replay-seconds") o.maxReplaySeconds = number;
+  else return false;
+  return !value.empty();
+}
+
+constexpr std::string_view kValued[] = {"--db", "--listen", "--port", "--site",
+                                        "--submissions-per-minute", "--replay-seconds-per-minute",
+                                        "--max-replay-seconds"};
+
+}  // namespace
+
+std::optional<ServerOptions> ParseServerOptions(int argc, char** argv, std::string& error) {
+  ServerOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "--behind-proxy") {
+      (arg == "--help" ? options.help : options.behindProxy) = true;
+      continue;
+    }
+    bool valued = false;
+    for (std::string_view name : kValued) valued = valued || arg == name;
+    if (!valued) {
+      error = "unknown option: " + std::string(arg);
+      return std::nullopt;
+    }
+    if (i + 1 >= argc || !Apply(arg, argv[i + 1], options)) {
+      error = "a bad or missing value for " + std::string(arg);
+      return std::nullopt;
+    }
+    ++i;
+  }
+  options.rates.submissionBurst = std::max(1.0, options.rates.submissionsPerMinute / 3);
+  options.rates.replayBurstSeconds = options.rates.replaySecondsPerMinute;
+  return options;
+}

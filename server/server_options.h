@@ -1,0 +1,23 @@
+// quenk-server's command line.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "server/rate_limiter.h"
+
+struct ServerOptions {
+  std::string db = "scores.sqlite";
+  std::string host = "127.0.0.1";
+  int port = 8080;
+  std::string site;  // the web version's folder, served at / when given
+  RateLimits rates;
+  double maxReplaySeconds = 2.0;  // one submission's replay
+  bool behindProxy = false;
+  bool help = false;
+};
+
+// The options, or nothing with `error` set.
+std::optional<ServerOptions> ParseServerOptions(int argc, char** argv, std::string& error);
+
+extern const char* const kServerHelp;

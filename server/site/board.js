@@ -1,0 +1,72 @@
+// The leaderboard: today's daily table, past days and the all-time table.
+// Everything shown is set as text, never as markup.
+"use strict";
+
+const kRows = 50;
+
+function cell(row, text) {
+  const td = document.createElement("td");
+  td.textContent = String(text);
+  row.appendChild(td);
+  return td;
+}
+
+function watchLink(id) {
+  const link = document.createElement("a");
+  const recording = `/api/runs/${encodeURIComponent(id)}/recording`;
+  link.href = `/?replay=${encodeURIComponent(recording)}`;
+  link.textContent = "watch";
+  return link;
+}
+
+async function fetchJson(url) {
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`${url}: ${response.status}`);
+  return response.json();
+}
+
+async function showBoard(day) {
+  const status = document.getElementById("status");
+  const title = document.getElementById("board-title");
+  title.textContent = day ? `Daily challenge of ${day}` : "All time";
+  const query = day ? `?day=${encodeURIComponent(day)}&limit=${kRows}` : `?limit=${kRows}`;
+  const mine = new URLSearchParams(location.search).get("run");
+  const body = document.querySelector("#board tbody");
+  body.replaceChildren();
+  try {
+    const board = await fetchJson(`/api/board${query}`);
+    for (const entry of board.entries) {
+      const row = document.createElement("tr");
+      if (entry.id === mine) row.className = "mine";
+      for (const text of [entry.rank, entry.name, entry.score, entry.stage]) cell(row, text);
+      cell(row, "").appendChild(watchLink(entry.id));
+      body.appendChild(row);
+    }
+    status.textContent = board.entries.length ? "" : "No scores yet.";
+  } catch (error) {
+    status.textContent = `The table cannot be read now (${error.message}).`;
+  }
+}
+
+async function start() {
+  const days = document.getElementById("days");
+  let today = "";
+  try {
+    const known = await fetchJson("/api/days");
+    today = known.today;
+    for (const day of known.days) {
+      const option = document.createElement("option");
+      option.value = option.textContent = day;
+      days.appendChild(option);
+    }
+  } catch (error) {
+    document.getElementById("status").textContent = "The server cannot be reached.";
+  }
+  document.getElementById("show-today").addEventListener("click", () => showBoard(today));
+  document.getElementById("show-all-time").addEventListener("click", () => showBoard(""));
+  days.addEventListener("change", () => showBoard(days.value));
+  const asked = new URLSearchParams(location.search).get("day");
+  await showBoard(asked === null ? today : asked);
+}
+
+start();

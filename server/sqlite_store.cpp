@@ -1,0 +1,169 @@
+#include "server/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include "server/store_sql.h"
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 10000;  // another process holding the write lock
+
+constexpr const char* kSchema =
+    "PRAGMA journal_mode = WAL;"
+    "PRAGMA synchronous = FULL;"
+    "CREATE TABLE IF NOT EXISTS runs ("
+    " id INTEGER PRIMARY KEY, hash TEXT NOT NULL UNIQUE, name TEXT NOT NULL,"
+    " score INTEGER NOT NULL, stage INTEGER NOT NULL, ticks INTEGER NOT NULL,"
+    " day TEXT NOT NULL, game_version TEXT NOT NULL, submitted_at INTEGER NOT NULL,"
+    " recording BLOB NOT NULL);";
+
+// Resets a statement when the call that used it is done, whatever happens.
+class Use {
+ public:
+  explicit Use(sqlite3_stmt* statement) : statement_(statement) {}
+  ~Use() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+  }
+  sqlite3_stmt* operator*() const { return statement_; }
+
+ private:
+  sqlite3_stmt* statement_;
+};
+
+[[noreturn]] void Fail(sqlite3* db, const std::string& what) {
+  throw StoreUnavailable("SQLite: " + what + ": " + sqlite3_errmsg(db));
+}
+
+void BindText(sqlite3_stmt* s, int at, std::string_view text) {
+  sqlite3_bind_text(s, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+std::string ColumnText(sqlite3_stmt* s, int at) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, at));
+  return text ? std::string(text, sqlite3_column_bytes(s, at)) : std::string();
+}
+
+// The run columns, from `first` on (store_sql's column order).
+StoredRun ReadRun(sqlite3_stmt* s, int first) {
+  StoredRun run;
+  run.hash = ColumnText(s, first);
+  run.name = ColumnText(s, first + 1);
+  run.score = sqlite3_column_int64(s, first + 2);
+  run.stage = sqlite3_column_int(s, first + 3);
+  run.ticks = sqlite3_column_int64(s, first + 4);
+  run.day = ColumnText(s, first + 5);
+  run.gameVersion = ColumnText(s, first + 6);
+  run.submittedAt = sqlite3_column_int64(s, first + 7);
+  return run;
+}
+
+}  // namespace
+
+SqliteStore::SqliteStore(const std::string& path) {
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+    const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    throw StoreUnavailable("SQLite: cannot open " + path + ": " + why);
+  }
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  try {
+    if (sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db_, store_sql::kBoardIndex, nullptr, nullptr, nullptr) != SQLITE_OK)
+      Fail(db_, "cannot create the tables in " + path);
+    insert_ = Prepare(store_sql::kInsertSqlite);
+    find_ = Prepare(store_sql::kFind);
+    board_ = Prepare(store_sql::kBoard);
+    days_ = Prepare(store_sql::kDays);
+    recording_ = Prepare(store_sql::kRecordingSqlite);
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
+SqliteStore::~SqliteStore() { Close(); }
+
+void SqliteStore::Close() {
+  for (sqlite3_stmt* s : {insert_, find_, board_, days_, recording_}) sqlite3_finalize(s);
+  insert_ = find_ = board_ = days_ = recording_ = nullptr;
+  sqlite3_close(db_);
+  db_ = nullptr;
+}
+
+sqlite3_stmt* SqliteStore::Prepare(const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+      SQLITE_OK)
+    Fail(db_, "cannot prepare a statement");
+  return statement;
+}
+
+bool SqliteStore::Add(const StoredRun& run, std::string_view recording) {
+  std::lock_guard lock(mutex_);
+  Use s(insert_);
+  BindText(*s, 1, run.hash);
+  BindText(*s, 2, run.name);
+  sqlite3_bind_int64(*s, 3, run.score);
+  sqlite3_bind_int(*s, 4, run.stage);
+  sqlite3_bind_int64(*s, 5, run.ticks);
+  BindText(*s, 6, run.day);
+  BindText(*s, 7, run.gameVersion);
+  sqlite3_bind_int64(*s, 8, run.submittedAt);
+  sqlite3_bind_blob(*s, 9, recording.data(), static_cast<int>(recording.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(*s) != SQLITE_DONE) Fail(db_, "cannot add a run");
+  // Autocommit with synchronous=FULL: the step returns once the WAL is synced.
+  return sqlite3_changes(db_) == 1;
+}
+
+std::optional<RankedRun> SqliteStore::Find(std::string_view hash) {
+  std::lock_guard lock(mutex_);
+  Use s(find_);
+  BindText(*s, 1, hash);
+  const int step = sqlite3_step(*s);
+  if (step == SQLITE_DONE) return std::nullopt;
+  if (step != SQLITE_ROW) Fail(db_, "cannot find a run");
+  return RankedRun{sqlite3_column_int64(*s, 0), ReadRun(*s, 1)};
+}
+
+std::vector<RankedRun> SqliteStore::Board(std::string_view day, int32_t limit, int32_t offset) {
+  std::lock_guard lock(mutex_);
+  Use s(board_);
+  BindText(*s, 1, day);
+  sqlite3_bind_int(*s, 2, limit);
+  sqlite3_bind_int(*s, 3, offset);
+  std::vector<RankedRun> runs;
+  int step;
+  while ((step = sqlite3_step(*s)) == SQLITE_ROW)
+    runs.push_back({offset + static_cast<int64_t>(runs.size()) + 1, ReadRun(*s, 0)});
+  if (step != SQLITE_DONE) Fail(db_, "cannot read a board");
+  return runs;
+}
+
+std::vector<std::string> SqliteStore::Days(int32_t limit) {
+  std::lock_guard lock(mutex_);
+  Use s(days_);
+  sqlite3_bind_int(*s, 1, limit);
+  std::vector<std::string> days;
+  int step;
+  while ((step = sqlite3_step(*s)) == SQLITE_ROW) days.push_back(ColumnText(*s, 0));
+  if (step != SQLITE_DONE) Fail(db_, "cannot read the days");
+  return days;
+}
+
+std::optional<std::string> SqliteStore::Recording(std::string_view hash) {
+  std::lock_guard lock(mutex_);
+  Use s(recording_);
+  BindText(*s, 1, hash);
+  const int step = sqlite3_step(*s);
+  if (step == SQLITE_DONE) return std::nullopt;
+  if (step != SQLITE_ROW) Fail(db_, "cannot read a recording");
+  const auto* bytes = static_cast<const char*>(sqlite3_column_blob(*s, 0));
+  return std::string(bytes ? bytes : "", sqlite3_column_bytes(*s, 0));
+}
+
+bool SqliteStore::Healthy() {
+  std::lock_guard lock(mutex_);
+  return sqlite3_exec(db_, "SELECT 1 FROM runs LIMIT 1", nullptr, nullptr, nullptr) == SQLITE_OK;
+}

@@ -1,0 +1,24 @@
+#include "server/client_address.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+namespace {
+
+httplib::Request From(const std::string& peer, std::vector<std::string> forwarded) {
+  httplib::Request request;
+  request.remote_addr = peer;
+  for (const auto& line : forwarded) request.headers.emplace("X-Forwarded-For", line);
+  return request;
+}
+
+TEST(ClientAddressTest, BehindAProxyTheAddressItSawCountsNotWhatTheClientClaims) {
+  EXPECT_EQ(ClientAddress(From("10.0.0.9", {"6.6.6.6"}), false), "10.0.0.9");
+  EXPECT_EQ(ClientAddress(From("127.0.0.1", {"203.0.113.7"}), true), "203.0.113.7");
+  EXPECT_EQ(ClientAddress(From("127.0.0.1", {"6.6.6.6, 203.0.113.7"}), true), "203.0.113.7");
+  EXPECT_EQ(ClientAddress(From("127.0.0.1", {"6.6.6.6", "203.0.113.7"}), true), "203.0.113.7");
+  EXPECT_EQ(ClientAddress(From("127.0.0.1", {}), true), "127.0.0.1");
+  EXPECT_EQ(ClientAddress(From("127.0.0.1", {" , "}), true), "127.0.0.1");
+}
+
+}  // namespace

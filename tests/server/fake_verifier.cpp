@@ -1,0 +1,44 @@
+#include "tests/server/fake_verifier.h"
+
+#include <map>
+#include <sstream>
+
+RunVerdict FakeVerify(std::string_view recording) {
+  RunVerdict verdict;
+  std::istringstream in{std::string(recording)};
+  std::string word;
+  if (!(in >> word) || word != "FAKE") {
+    verdict.reason = "not a recording";
+    return verdict;
+  }
+  std::map<std::string, std::string> fields;
+  while (in >> word) {
+    const size_t equals = word.find('=');
+    if (equals == std::string::npos) {
+      verdict.reason = "a field without a value";
+      return verdict;
+    }
+    fields[word.substr(0, equals)] = word.substr(equals + 1);
+  }
+  try {
+    verdict.score = std::stoll(fields.at("score"));
+    verdict.stage = std::stoi(fields.at("stage"));
+    verdict.ticks = std::stoll(fields.at("ticks"));
+    verdict.gameVersion = fields.at("version");
+  } catch (const std::exception&) {
+    verdict.reason = "a field is missing or bad";
+    return verdict;
+  }
+  verdict.day = fields["day"];
+  verdict.whole = true;
+  return verdict;
+}
+
+std::string FakeRecording(int64_t score, const std::string& day, int64_t nonce,
+                          const std::string& version) {
+  std::string text = "FAKE version=" + version + " score=" + std::to_string(score) +
+                     " stage=" + std::to_string(1 + score / 1000) +
+                     " ticks=" + std::to_string(score * 3) + " nonce=" + std::to_string(nonce);
+  if (!day.empty()) text += " day=" + day;
+  return text;
+}

@@ -1,0 +1,39 @@
+#include "tests/server/local_server.h"
+
+#include "server/score_api.h"
+#include "server/site_routes.h"
+
+namespace {
+
+ServiceOptions Options(const std::string& gameVersion) {
+  ServiceOptions options;
+  options.gameVersion = gameVersion;
+  options.maxRecordingBytes = LocalServer::kMaxRecording;
+  options.rates = {1000, 1000, 1000, 1000};
+  return options;
+}
+
+}  // namespace
+
+LocalServer::LocalServer(RunVerifier verifier, const std::string& gameVersion)
+    : location_(*StoreLocation::Make(StoreKind::Sqlite)),
+      store_(OpenScoreStore(location_.where)),
+      service_(*store_, std::move(verifier), Options(gameVersion)) {
+  server_.set_payload_max_length(kMaxRecording + 100);
+  AddScoreRoutes(server_, service_);
+  AddLeaderboardRoutes(server_);
+  ServeWebVersion(server_, location_.folder);
+  const int port = server_.bind_to_any_port("127.0.0.1");
+  thread_ = std::thread([this] { server_.listen_after_bind(); });
+  client_ = std::make_unique<httplib::Client>("127.0.0.1", port);
+}
+
+LocalServer::~LocalServer() {
+  server_.stop();
+  thread_.join();
+}
+
+httplib::Result LocalServer::Submit(const std::string& recording, const std::string& name) {
+  return client_->Post("/api/runs?name=" + httplib::detail::encode_query_param(name), recording,
+                       "application/octet-stream");
+}

@@ -1,0 +1,32 @@
+// The score server in this process, on 127.0.0.1, over a fresh SQLite
+// store, with a client for it: for the tests of the API and the pages.
+#pragma once
+
+#include <httplib.h>
+
+#include <memory>
+#include <thread>
+
+#include "server/score_service.h"
+#include "tests/server/store_location.h"
+
+class LocalServer {
+ public:
+  static constexpr size_t kMaxRecording = 2000;
+
+  LocalServer(RunVerifier verifier, const std::string& gameVersion);
+  ~LocalServer();
+
+  httplib::Result Submit(const std::string& recording, const std::string& name);
+  httplib::Client& client() { return *client_; }
+  ScoreStore& store() { return *store_; }
+  const std::string& folder() const { return location_.folder; }
+
+ private:
+  StoreLocation location_;
+  std::unique_ptr<ScoreStore> store_;
+  ScoreService service_;
+  httplib::Server server_;
+  std::thread thread_;
+  std::unique_ptr<httplib::Client> client_;
+};

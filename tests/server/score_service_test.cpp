@@ -1,0 +1,132 @@
+// The rules of a submission, with the stand-in verifier and a SQLite store.
+#include "server/score_service.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "server/calendar_day.h"
+#include "server/run_hash.h"
+#include "tests/server/fake_verifier.h"
+#include "tests/server/store_location.h"
+
+namespace {
+
+constexpr int64_t kNoon13 = 1797163200;  // 2026-12-13 12:00:00 UTC
+
+class ScoreServiceTest : public testing::Test {
+ protected:
+  ScoreServiceTest()
+      : location_(*StoreLocation::Make(StoreKind::Sqlite)),
+        store_(OpenScoreStore(location_.where)),
+        service_(*store_,
+                 [this](std::string_view recording) {
+                   ++replays_;
+                   return FakeVerify(recording);
+                 },
+                 Options()) {}
+
+  ServiceOptions Options() {
+    ServiceOptions options;
+    options.gameVersion = kFakeGameVersion;
+    options.maxRecordingBytes = 1000;
+    options.now = [this] { return now_; };
+    options.rates = {1000, 1000, 1000, 1000};
+    return options;
+  }
+  size_t Stored() { return store_->Board("", 100, 0).size() + store_->Days(100).size(); }
+
+  StoreLocation location_;
+  std::unique_ptr<ScoreStore> store_;
+  int replays_ = 0;
+  int64_t now_ = kNoon13;
+  ScoreService service_;
+};
+
+TEST_F(ScoreServiceTest, TheScoreIsWhatTheReplayReachesAndTheRankFollows) {
+  const auto first = service_.Submit(FakeRecording(300), "Ann", "a");
+  ASSERT_EQ(first.status, 201) << first.error;
+  EXPECT_EQ(first.run->run.score, 300);
+  EXPECT_EQ(first.run->run.hash, RunHash(FakeRecording(300)));
+  EXPECT_EQ(first.run->rank, 1);
+  const auto second = service_.Submit(FakeRecording(700), "Bob", "a");
+  EXPECT_EQ(second.run->rank, 1);
+  EXPECT_EQ(store_->Find(first.run->run.hash)->rank, 2);
+}
+
+TEST_F(ScoreServiceTest, TheSameRecordingAgainCountsOnceWithoutASecondReplay) {
+  ASSERT_EQ(service_.Submit(FakeRecording(300), "Ann", "a").status, 201);
+  const auto again = service_.Submit(FakeRecording(300), "Bob", "b");
+  EXPECT_EQ(again.status, 200);
+  EXPECT_EQ(again.run->run.name, "Ann");
+  EXPECT_EQ(replays_, 1);
+  EXPECT_EQ(store_->Board("", 10, 0).size(), 1u);
+}
+
+struct Refusal {
+  const char* what;
+  std::string recording;
+  std::string name;
+  int status;
+};
+
+TEST_F(ScoreServiceTest, EveryRefusalSaysWhyAndChangesNothing) {
+  const Refusal refusals[] = {
+      {"oversized", FakeRecording(1) + std::string(1000, ' '), "Ann", 413},
+      {"bad name", FakeRecording(1), "<script>", 400},
+      {"empty name", FakeRecording(1), "", 400},
+      {"not a recording", "garbage", "Ann", 422},
+      {"truncated", FakeRecording(1).substr(0, 20), "Ann", 422},
+      {"other version", FakeRecording(1, "", 0, "0.0.9"), "Ann", 422},
+      {"daily long over", FakeRecording(1, "2026-12-11"), "Ann", 422},
+      {"daily not begun", FakeRecording(1, "2026-12-15"), "Ann", 422},
+      {"no such day", FakeRecording(1, "2026-02-30"), "Ann", 422},
+  };
+  for (const Refusal& r : refusals) {
+    const auto result = service_.Submit(r.recording, r.name, "a");
+    EXPECT_EQ(result.status, r.status) << r.what;
+    EXPECT_FALSE(result.error.empty()) << r.what;
+    EXPECT_FALSE(result.run) << r.what;
+  }
+  EXPECT_EQ(Stored(), 0u);
+}
+
+// A day's table stays open for an hour after midnight, for games finished
+// just after it; then it is closed.
+TEST_F(ScoreServiceTest, ADailyIsTakenUntilAnHourAfterItsDayEnds) {
+  const int64_t midnight = *DayStart("2026-12-14");
+  now_ = midnight + 3599;
+  EXPECT_EQ(service_.Submit(FakeRecording(5, "2026-12-13", 1), "Ann", "a").status, 201);
+  now_ = midnight + 3601;
+  EXPECT_EQ(service_.Submit(FakeRecording(5, "2026-12-13", 2), "Ann", "a").status, 422);
+  EXPECT_EQ(service_.Submit(FakeRecording(5, "2026-12-14", 3), "Ann", "a").status, 201);
+  EXPECT_EQ(store_->Board("2026-12-13", 10, 0).size(), 1u);
+}
+
+TEST_F(ScoreServiceTest, AnAddressThatSendsTooMuchIsToldToWait) {
+  ServiceOptions options = Options();
+  options.rates = {.submissionsPerMinute = 1, .submissionBurst = 2};
+  ScoreService strict(*store_, FakeVerify, options);
+  EXPECT_EQ(strict.Submit(FakeRecording(1, "", 1), "Ann", "a").status, 201);
+  EXPECT_EQ(strict.Submit(FakeRecording(1, "", 2), "Ann", "a").status, 201);
+  EXPECT_EQ(strict.Submit(FakeRecording(1, "", 3), "Ann", "a").status, 429);
+  EXPECT_EQ(strict.Submit(FakeRecording(1, "", 4), "Ann", "b").status, 201);
+  EXPECT_EQ(store_->Board("", 10, 0).size(), 3u);
+}
+
+TEST_F(ScoreServiceTest, ReplayTimeIsLimitedPerAddress) {
+  ServiceOptions options = Options();
+  options.rates.replayBurstSeconds = 0.05;
+  options.rates.replaySecondsPerMinute = 0.001;
+  ScoreService slow(*store_,
+                    [](std::string_view recording) {
+                      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+                      return FakeVerify(recording);
+                    },
+                    options);
+  EXPECT_EQ(slow.Submit(FakeRecording(1, "", 1), "Ann", "a").status, 201);
+  EXPECT_EQ(slow.Submit(FakeRecording(1, "", 2), "Ann", "a").status, 429);
+  EXPECT_EQ(slow.Submit(FakeRecording(1, "", 3), "Ann", "b").status, 201);
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+// A quenk-server process (with the stand-in verifier) for the tests that
+// kill it, restart it, or run several on one database.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+class ServerProcess {
+ public:
+  // Starts the server on 127.0.0.1:port with `args` and waits until it
+  // listens; running() is false when it could not.
+  ServerProcess(int port, const std::vector<std::string>& args);
+  ~ServerProcess();
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  bool running() const { return pid_ > 0; }
+  // Sends the signal and waits for the process to end.
+  void Kill(int signal);
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// A port nothing listens on now.
+int FreePort();

@@ -1,0 +1,22 @@
+// Where a test keeps its runs: a fresh SQLite file or a fresh PostgreSQL
+// database, removed at the end.
+#pragma once
+
+#include <optional>
+#include <string>
+
+enum class StoreKind { Sqlite, Postgres };
+
+std::string StoreKindName(StoreKind kind);
+
+struct StoreLocation {
+  std::string where;  // for OpenScoreStore and --db
+  std::string folder;  // a temporary folder of the test's own
+
+  // Nothing for PostgreSQL when no cluster runs.
+  static std::optional<StoreLocation> Make(StoreKind kind);
+  StoreLocation() = default;
+  StoreLocation(StoreLocation&& other) noexcept;
+  StoreLocation& operator=(StoreLocation&& other) noexcept;
+  ~StoreLocation();
+};

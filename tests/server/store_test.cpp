@@ -1,0 +1,131 @@
+// The same tests against both stores: SQLite in a temporary file, and a
+// fresh database of the throwaway PostgreSQL cluster (skipped without one).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "server/score_store.h"
+#include "tests/server/store_location.h"
+
+namespace {
+
+StoredRun MakeRun(const std::string& hash, int64_t score, const std::string& day = "",
+              const std::string& name = "Ann") {
+  return {hash, name, score, 2, score * 3, day, "0.1.0", 1700000000};
+}
+
+std::string Hash(int n) {
+  std::string hex = std::to_string(n);
+  return std::string(64 - hex.size(), '0') + hex;
+}
+
+class StoreTest : public testing::TestWithParam<StoreKind> {
+ protected:
+  void SetUp() override {
+    location_ = StoreLocation::Make(GetParam());
+    if (!location_) GTEST_SKIP() << "no PostgreSQL cluster (run under scripts/with-postgres)";
+    store_ = OpenScoreStore(location_->where);
+  }
+  std::unique_ptr<ScoreStore> Reopen() { return OpenScoreStore(location_->where); }
+
+  std::optional<StoreLocation> location_;
+  std::unique_ptr<ScoreStore> store_;
+};
+
+TEST_P(StoreTest, RanksEachBoardByScoreThenByWhoCameFirst) {
+  ASSERT_TRUE(store_->Add(MakeRun(Hash(1), 500), "r1"));
+  ASSERT_TRUE(store_->Add(MakeRun(Hash(2), 900), "r2"));
+  ASSERT_TRUE(store_->Add(MakeRun(Hash(3), 500), "r3"));
+  ASSERT_TRUE(store_->Add(MakeRun(Hash(4), 9999, "2026-12-13"), "r4"));  // another board
+
+  const auto board = store_->Board("", 10, 0);
+  ASSERT_EQ(board.size(), 3u);
+  EXPECT_EQ(board[0].run.hash, Hash(2));
+  EXPECT_EQ(board[1].run.hash, Hash(1));  // the same score, earlier
+  EXPECT_EQ(board[2].run.hash, Hash(3));
+  for (size_t i = 0; i < board.size(); ++i) {
+    EXPECT_EQ(board[i].rank, int64_t(i + 1));
+    EXPECT_EQ(store_->Find(board[i].run.hash)->rank, board[i].rank);
+  }
+  EXPECT_EQ(store_->Find(Hash(4))->rank, 1);
+  const auto page = store_->Board("", 2, 1);
+  ASSERT_EQ(page.size(), 2u);
+  EXPECT_EQ(page[0].rank, 2);
+  EXPECT_EQ(page[0].run.hash, Hash(1));
+}
+
+TEST_P(StoreTest, KeepsEveryFieldAndTheRecordingByteForByte) {
+  const std::string recording("\0\x01\xff rec\n\r'\";--", 14);
+  const StoredRun run = MakeRun(Hash(7), 1234, "2026-12-13", "Zoë'); DROP TABLE runs;--");
+  ASSERT_TRUE(store_->Add(run, recording));
+  const auto found = Reopen()->Find(Hash(7));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->run.name, run.name);
+  EXPECT_EQ(found->run.score, 1234);
+  EXPECT_EQ(found->run.stage, 2);
+  EXPECT_EQ(found->run.ticks, 1234 * 3);
+  EXPECT_EQ(found->run.day, "2026-12-13");
+  EXPECT_EQ(found->run.gameVersion, "0.1.0");
+  EXPECT_EQ(found->run.submittedAt, 1700000000);
+  EXPECT_EQ(store_->Recording(Hash(7)), recording);
+  EXPECT_FALSE(store_->Find(Hash(8)));
+  EXPECT_FALSE(store_->Recording(Hash(8)));
+}
+
+TEST_P(StoreTest, TheSameRunTwiceCountsOnceAndKeepsItsFirstName) {
+  ASSERT_TRUE(store_->Add(MakeRun(Hash(1), 500, "", "First"), "r"));
+  EXPECT_FALSE(store_->Add(MakeRun(Hash(1), 500, "", "Second"), "r"));
+  EXPECT_FALSE(Reopen()->Add(MakeRun(Hash(1), 500, "", "Third"), "r"));
+  const auto board = store_->Board("", 10, 0);
+  ASSERT_EQ(board.size(), 1u);
+  EXPECT_EQ(board[0].run.name, "First");
+}
+
+TEST_P(StoreTest, ListsTheDaysThatHaveATableLatestFirst) {
+  store_->Add(MakeRun(Hash(1), 1, "2026-12-11"), "a");
+  store_->Add(MakeRun(Hash(2), 1, "2026-12-13"), "b");
+  store_->Add(MakeRun(Hash(3), 1, "2026-12-11"), "c");
+  store_->Add(MakeRun(Hash(4), 1, ""), "d");
+  EXPECT_EQ(store_->Days(10), (std::vector<std::string>{"2026-12-13", "2026-12-11"}));
+  EXPECT_EQ(store_->Days(1), (std::vector<std::string>{"2026-12-13"}));
+  EXPECT_TRUE(store_->Healthy());
+}
+
+// Two connections stand for two server processes sharing one database; each
+// adds from several threads, some of the runs on both.
+TEST_P(StoreTest, ConcurrentWritersLoseNothingAndCountNothingTwice) {
+  auto other = Reopen();
+  constexpr int kThreads = 4, kEach = 40;
+  std::vector<std::thread> threads;
+  std::atomic<int> added{0};
+  for (int t = 0; t < kThreads; ++t) {
+    ScoreStore* store = t % 2 ? other.get() : store_.get();
+    threads.emplace_back([&, store, t] {
+      for (int i = 0; i < kEach; ++i) {
+        const int n = (t / 2) * kEach + i;  // threads 0,1 and 2,3 share their runs
+        if (store->Add(MakeRun(Hash(n), n % 17), "r" + std::to_string(n))) ++added;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(added.load(), kThreads / 2 * kEach);
+  const auto board = store_->Board("", 100, 0);
+  ASSERT_EQ(board.size(), size_t(kThreads / 2 * kEach));
+  for (size_t i = 1; i < board.size(); ++i)
+    EXPECT_GE(board[i - 1].run.score, board[i].run.score);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, testing::Values(StoreKind::Sqlite, StoreKind::Postgres),
+                         [](const auto& info) { return StoreKindName(info.param); });
+
+TEST(SqliteStoreTest, AFileThatIsNotADatabaseIsRefusedPlainly) {
+  auto location = StoreLocation::Make(StoreKind::Sqlite);
+  {
+    std::ofstream(location->where) << "this is not a database, but it is long enough to look";
+  }
+  EXPECT_THROW(OpenScoreStore(location->where), StoreUnavailable);
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// The score server's pages in Debian's headless Chromium: the leaderboard
+// (today's daily table, past days, all time, every name shown as text), and
+// the web version served by the server offering to submit the last game.
+//   QUENK_TEST_SERVER  quenk-server built with the tests' stand-in verifier
+//                      (default: beside QUENK_WEB_PLAYER, in server/)
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { spawn, execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { launch } from "./harness.mjs";
+
+const kServer = process.env.QUENK_TEST_SERVER ||
+  path.join(path.dirname(process.env.QUENK_WEB_PLAYER || ""), "server", "quenk_test_server");
+const kVersion = "0.1.0";
+
+let server, base, dir, browser;
+
+function fakeRecording(score, day = "", nonce = 0) {
+  return `FAKE version=${kVersion} score=${score} stage=1 ticks=${score * 3} nonce=${nonce}` +
+    (day ? ` day=${day}` : "");
+}
+
+async function submit(name, recording) {
+  const response = await fetch(`${base}api/runs?name=${encodeURIComponent(name)}`,
+                               { method: "POST", body: recording });
+  return { status: response.status, body: await response.json() };
+}
+
+async function board(day = "") {
+  return (await (await fetch(`${base}api/board?day=${day}`)).json()).entries;
+}
+
+// A row the API would refuse, written straight into the database: the page
+// must show even that as text.
+function insertBehindTheServersBack(db, hash, name, score, day) {
+  execFileSync("python3", ["-c", `
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("INSERT INTO runs (hash, name, score, stage, ticks, day, game_version, submitted_at, recording)"
+           " VALUES (?, ?, ?, 1, 1, ?, ?, 0, ?)", (sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5], "${kVersion}", b"x"))
+db.commit()`, db, hash, name, String(score), day]);
+}
+
+before(async () => {
+  dir = fs.mkdtempSync(path.join(os.tmpdir(), "quenk-server-page-"));
+  server = spawn(kServer, ["--db", path.join(dir, "scores.sqlite"), "--port", "0",
+                           "--site", process.env.QUENK_SITE], { stdio: ["ignore", "pipe", "inherit"] });
+  base = await new Promise((resolve, reject) => {
+    server.stdout.once("data", (data) => {
+      const match = /listening on (http:\S+)/.exec(String(data));
+      match ? resolve(match[1]) : reject(new Error(`the server says: ${data}`));
+    });
+    server.once("exit", (code) => reject(new Error(`the server ended (${code})`)));
+  });
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.context.close();
+  server?.kill("SIGTERM");
+  fs.rmSync(dir, { recursive: true, force: true });
+});
+
+test("the leaderboard shows today's table, past days and all time, every name as text", async () => {
+  const today = (await (await fetch(`${base}api/days`)).json()).today;
+  assert.equal((await submit("Ann", fakeRecording(300, today, 1))).status, 201);
+  assert.equal((await submit("Bob", fakeRecording(900, today, 2))).status, 201);
+  assert.equal((await submit("Cy", fakeRecording(50, "", 3))).status, 201);
+  const markup = `<img src=x onerror="window.pwned=1">`;
+  insertBehindTheServersBack(path.join(dir, "scores.sqlite"), "f".repeat(64), markup, 10, "2026-01-02");
+
+  const page = browser.context.pages()[0] || await browser.context.newPage();
+  await page.goto(`${base}scores/`);
+  const rows = () => page.locator("#board tbody tr").evaluateAll((trs) =>
+    trs.map((tr) => Array.from(tr.cells, (td) => td.textContent)));
+  await page.waitForFunction(() => document.querySelectorAll("#board tbody tr").length === 2);
+  assert.equal(await page.locator("#board-title").textContent(), `Daily challenge of ${today}`);
+  assert.deepEqual(await rows(), [["1", "Bob", "900", "1", "watch"], ["2", "Ann", "300", "1", "watch"]]);
+  const watch = await page.locator("#board tbody tr a").first().getAttribute("href");
+  const bob = (await board(today))[0].id;
+  assert.equal(watch, `/?replay=${encodeURIComponent(`/api/runs/${bob}/recording`)}`);
+
+  await page.selectOption("#days", "2026-01-02");
+  await page.waitForFunction(() => document.getElementById("board-title").textContent.includes("2026-01-02"));
+  await page.waitForFunction(() => document.querySelectorAll("#board tbody tr").length === 1);
+  assert.deepEqual(await rows(), [["1", markup, "10", "1", "watch"]]);
+  assert.equal(await page.locator("#board img").count(), 0);
+  assert.equal(await page.evaluate(() => window.pwned), undefined);
+
+  await page.click("#show-all-time");
+  await page.waitForFunction(() => document.getElementById("board-title").textContent === "All time");
+  await page.waitForFunction(() => document.querySelectorAll("#board tbody tr").length === 1);
+  assert.deepEqual(await rows(), [["1", "Cy", "50", "1", "watch"]]);
+});
+
+test("the web version served by the server offers to submit the last game under a typed name", async () => {
+  const page = await browser.context.newPage();
+  await page.goto(base);
+  assert.equal(await page.locator("#quenk-submit").isVisible(), false, "offered before any game");
+  // The stand-in verifier's recording, kept as the page keeps a real one.
+  await page.evaluate((text) => {
+    Quenk.lastRecording = async () => ({ bytes: new TextEncoder().encode(text), day: "", score: 4242 });
+    window.dispatchEvent(new CustomEvent("quenk-game-ended", { detail: { day: "", score: 4242 } }));
+  }, fakeRecording(4242, "", 99));
+  await page.locator("#quenk-submit").waitFor({ state: "visible" });
+
+  await page.fill("#quenk-submit-name", "<b>");
+  await page.click("#quenk-submit button");
+  await page.waitForFunction(() => document.getElementById("quenk-submit-result").textContent.startsWith("Not submitted"));
+  assert.match(await page.locator("#quenk-submit-result").textContent(), /markup/);
+  assert.equal((await board()).some((run) => run.score === 4242), false);
+
+  // Keys typed into the name stay out of the game; keys on the game reach it.
+  await page.evaluate(() => {
+    window.keysToGame = 0;
+    const keyDown = Module._quenk_key_down;
+    Module._quenk_key_down = (...args) => { ++window.keysToGame; return keyDown(...args); };
+  });
+  await page.fill("#quenk-submit-name", "");
+  await page.locator("#quenk-submit-name").pressSequentially("Dee");
+  assert.equal(await page.evaluate(() => window.keysToGame), 0);
+  await page.locator("#screen").press("ArrowLeft");
+  assert.equal(await page.evaluate(() => window.keysToGame), 1);
+  await page.click("#quenk-submit button");
+  await page.waitForFunction(() => document.getElementById("quenk-submit-result").textContent.startsWith("Rank"));
+  assert.match(await page.locator("#quenk-submit-result").textContent(),
+               /^Rank 1 on the all-time table, score 4242\./);
+  const stored = (await board()).find((run) => run.score === 4242);
+  assert.equal(stored?.name, "Dee");
+  assert.equal(await page.locator("#quenk-submit button").isDisabled(), true, "the same game twice");
+  const link = await page.locator("#quenk-submit-result a").getAttribute("href");
+  assert.equal(link, `/scores/?day=&run=${stored.id}`);
+  await page.close();
+});
