@@ -47,8 +47,11 @@ NewFile Replace(const SavePlace& place, std::string_view bytes, std::string& rea
 NewFile SaveNewGameFile(const std::string& path, std::string_view bytes, bool replace,
                         std::string& reason) {
   SavePlace place;
+  errno = 0;
   if (!FindSavePlace(path, place)) {
-    return Fail(reason, "a symbolic link that is not followed here, or no such folder");
+    // A folder that cannot be opened says why; a refused link leaves no error.
+    return Fail(reason, errno != 0 ? std::strerror(errno)
+                                   : "a symbolic link that is not followed here");
   }
   struct stat named {};
   if (fstatat(place.directory, place.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0) {
