@@ -108,7 +108,7 @@ int RunProgram() {
     if (GameState.TitleChoice == kTrue) break;
     ShowInstructionsScreen();
     PlayGame();
-    if (GameState.Score == GameState.HiScore) SaveHiScore(GameState.HiScore);
+    if (GameState.Score == GameState.HiScore) KeepBestScore(GameState.HiScore);
   } while (GameState.TitleChoice == 0);
   EmptyKeyQueue();
   return 0;

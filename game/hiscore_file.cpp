@@ -35,6 +35,8 @@ FileRead ReadHead(std::string& content) {
   return FileRead::Read;
 }
 
+void (*scoreNotKept)(int error) = nullptr;
+
 }  // namespace
 
 std::string HiScoreFileBytes(int32_t value) {
@@ -63,5 +65,14 @@ void SaveRunningBestScore() {
       ReadHiScoreItems(content) >= GameState.Score) {
     return;
   }
-  SaveHiScore(GameState.Score);
+  KeepBestScore(GameState.Score);
+}
+
+void SetScoreNotKeptReport(void (*report)(int error)) {
+  scoreNotKept = report;
+}
+
+void KeepBestScore(int32_t value) {
+  const int error = SaveHiScore(value);
+  if (error != 0 && scoreNotKept) scoreNotKept(error);
 }

@@ -6,7 +6,13 @@
 #include <string_view>
 
 void LoadHiScore();
-void SaveHiScore(int32_t value);
+// 0 when the score is on disk, else the errno value that says why it is not.
+int SaveHiScore(int32_t value);
+
+// Saves a best score reached in a game; when it cannot be kept, tells the
+// report set here (the program's, which names the file and the reason).
+void KeepBestScore(int32_t value);
+void SetScoreNotKeptReport(void (*report)(int error));
 
 // Saves the score of the game being played when it is the best score and
 // above the one stored; for a program ended by a signal, once the game's

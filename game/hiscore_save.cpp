@@ -108,54 +108,80 @@ void SyncDirectoryOf(const std::string& path) {
 
 enum class Replaced { Done, Failed, NotPossible };
 
-Replaced ReplaceByRename(const std::string& target, const struct stat* old,
-                         std::string_view bytes) {
+struct Replacement {
+  Replaced result;
+  int error;  // why it was not done
+};
+
+Replacement ReplaceByRename(const std::string& target, const struct stat* old,
+                            std::string_view bytes) {
   std::string name;
   const int fd = CreateNewFileBeside(target, name);
-  if (fd < 0) return errno == EACCES || errno == EPERM ? Replaced::NotPossible : Replaced::Failed;
+  if (fd < 0) {
+    const int error = errno;
+    return {error == EACCES || error == EPERM ? Replaced::NotPossible : Replaced::Failed, error};
+  }
   const bool owned = TakeOverAttributes(fd, old);
+  int error = owned ? 0 : errno;
   const bool written = owned && WriteAll(fd, bytes) && fsync(fd) == 0;
+  if (owned && !written) error = errno ? errno : EIO;
   const bool closed = close(fd) == 0;
-  if (written && closed && rename(name.c_str(), target.c_str()) == 0) {
-    SyncDirectoryOf(target);
-    return Replaced::Done;
+  if (written && !closed) error = errno;
+  if (written && closed) {
+    if (rename(name.c_str(), target.c_str()) == 0) {
+      SyncDirectoryOf(target);
+      return {Replaced::Done, 0};
+    }
+    error = errno;
   }
   unlink(name.c_str());
-  return owned ? Replaced::Failed : Replaced::NotPossible;
+  return {owned ? Replaced::Failed : Replaced::NotPossible, error};
 }
 
 // The old file's own bytes are overwritten and cut to the new length, so it
-// is never left empty even if the save is cut short.
-void RewriteInPlace(const std::string& target, std::string_view bytes) {
+// is never left empty even if the save is cut short. 0, or why it failed.
+int RewriteInPlace(const std::string& target, std::string_view bytes) {
   const int fd = open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return;
+  if (fd < 0) return errno;
   struct stat status {};
-  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && WriteAll(fd, bytes) &&
-      ftruncate(fd, static_cast<off_t>(bytes.size())) == 0) {
-    fsync(fd);
+  int error = 0;
+  if (fstat(fd, &status) != 0) {
+    error = errno;
+  } else if (!S_ISREG(status.st_mode)) {
+    error = EINVAL;
+  } else if (!WriteAll(fd, bytes) || ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 ||
+             fsync(fd) != 0) {
+    error = errno ? errno : EIO;
   }
   close(fd);
+  return error;
 }
 
 // Only a regular file the player may write is ever replaced: a read-only
-// file, a directory, a pipe or a device is left as it is.
-bool MayWrite(const std::string& target, struct stat& status, bool& exists) {
+// file, a directory, a pipe or a device is left as it is. 0, or why not.
+int MayWrite(const std::string& target, struct stat& status, bool& exists) {
   exists = stat(target.c_str(), &status) == 0;
-  if (!exists) return errno == ENOENT;
-  return S_ISREG(status.st_mode) && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
+  if (!exists) return errno == ENOENT ? 0 : errno;
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  if (!S_ISREG(status.st_mode)) return EINVAL;
+  return faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 }  // namespace
 
-void SaveHiScore(int32_t value) {
+int SaveHiScore(int32_t value) {
+  errno = 0;
   const std::string target = FollowLinks(kHiScoreFileName);
+  if (target.empty()) return ELOOP;
   struct stat status {};
   bool exists = false;
-  if (target.empty() || !MayWrite(target, status, exists)) return;
+  if (const int error = MayWrite(target, status, exists)) return error;
   const std::string bytes = HiScoreFileBytes(value);
   // A rename would part a file with other names from them.
   if (exists && status.st_nlink > 1) return RewriteInPlace(target, bytes);
-  if (ReplaceByRename(target, exists ? &status : nullptr, bytes) == Replaced::NotPossible) {
-    RewriteInPlace(target, bytes);
-  }
+  const Replacement replacement = ReplaceByRename(target, exists ? &status : nullptr, bytes);
+  if (replacement.result != Replaced::NotPossible) return replacement.error;
+  // Where there was no file to rewrite, the folder's refusal is the reason.
+  const int error = RewriteInPlace(target, bytes);
+  return error == ENOENT ? replacement.error : error;
 }

@@ -3,13 +3,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: quenk [--window]\n"
+    "Usage: quenk [--window] [--data-dir DIR | --user-data]\n"
     "       quenk --help | --version\n";
 
 constexpr std::string_view kHelpBody =
@@ -26,11 +27,20 @@ constexpr std::string_view kHelpBody =
     "  Alt+Enter          switch between full screen and a window\n"
     "\n"
     "Options:\n"
-    "  --window   start in a 320 x 240 window instead of full screen\n"
-    "  --help     print this help and end\n"
-    "  --version  print the version and the credits and end\n"
+    "  --window        start in a 320 x 240 window instead of full screen\n"
+    "  --data-dir DIR  keep the best score in DIR (made when missing)\n"
+    "  --user-data     keep it in $XDG_DATA_HOME/quenk (~/.local/share/quenk),\n"
+    "                  as the desktop entry starts the game\n"
+    "  -h, --help      print this help and end\n"
+    "  --version       print the version and the credits and end\n"
+    "  --              end the options\n"
     "\n"
-    "The best score is kept in hiscore.txt in the working directory.\n";
+    "The best score is kept in hiscore.txt in the working directory unless\n"
+    "--data-dir or --user-data names another.\n"
+    "\n"
+    "Report bugs to: " QUENK_BUG_URL
+    "\n"
+    "Quenk home page: <" QUENK_HOMEPAGE ">\n";
 
 constexpr std::string_view kCredits =
     "Copyright (c) 2026 The Quenk developers. The code is under the MIT license.\n"
@@ -49,28 +59,84 @@ CommandLine Ending(int status, std::string output, std::string errors) {
   return command;
 }
 
-CommandLine UsageError(std::string_view argument) {
+CommandLine UsageError(std::string_view problem) {
+  return Ending(kUsageErrorStatus, "",
+                "quenk: " + std::string(problem) + "\n" + std::string(kUsage));
+}
+
+CommandLine UnknownArgument(std::string_view argument, bool afterOptions) {
   const std::string_view what =
-      argument.starts_with('-') ? "unknown option" : "unexpected argument";
-  const std::string error = "quenk: " + std::string(what) + " '" + std::string(argument) + "'\n";
-  return Ending(kUsageErrorStatus, "", error + std::string(kUsage));
+      argument.starts_with('-') && !afterOptions ? "unknown option" : "unexpected argument";
+  return UsageError(std::string(what) + " '" + ShownArgument(argument) + "'");
+}
+
+constexpr std::string_view kDataDirOption = "--data-dir";
+
+// "--data-dir DIR" or "--data-dir=DIR": the folder, advancing `i` past it;
+// nullopt when the option is some other one.
+std::optional<std::string_view> DataDirArgument(std::string_view argument, int argc,
+                                                const char* const argv[], int& i, bool& missing) {
+  missing = false;
+  if (argument == kDataDirOption) {
+    if (i + 1 >= argc) {
+      missing = true;
+      return std::string_view();
+    }
+    return std::string_view(argv[++i]);
+  }
+  if (argument.starts_with(kDataDirOption) && argument[kDataDirOption.size()] == '=') {
+    return argument.substr(kDataDirOption.size() + 1);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
+std::string ShownArgument(std::string_view argument) {
+  constexpr std::string_view kHexDigits = "0123456789abcdef";
+  std::string shown;
+  for (const char c : argument) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool printable = byte >= 0x20 && byte < 0x7f && byte != '\\';
+    const size_t width = printable ? 1 : 4;
+    if (shown.size() + width > kShownArgumentLength) return shown + "...";
+    if (printable) {
+      shown += c;
+    } else {
+      shown += "\\x";
+      shown += kHexDigits[byte >> 4];
+      shown += kHexDigits[byte & 0xf];
+    }
+  }
+  return shown;
+}
+
 CommandLine ReadCommandLine(int argc, const char* const argv[]) {
   CommandLine command;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (argument == "--window") {
+    bool missing = false;
+    if (optionsEnded) return UnknownArgument(argument, true);
+    if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--window") {
       command.startWindowed = true;
-    } else if (argument == "--help") {
+    } else if (argument == "--user-data") {
+      command.userDataDir = true;
+    } else if (const auto folder = DataDirArgument(argument, argc, argv, i, missing)) {
+      if (missing || folder->empty()) return UsageError("option '--data-dir' needs a folder");
+      command.dataDir = *folder;
+    } else if (argument == "--help" || argument == "-h") {
       return Ending(0, std::string(kUsage) + std::string(kHelpBody), "");
     } else if (argument == "--version") {
       return Ending(0, "quenk " QUENK_VERSION "\n" + std::string(kCredits), "");
     } else {
-      return UsageError(argument);
+      return UnknownArgument(argument, false);
     }
+  }
+  if (command.userDataDir && !command.dataDir.empty()) {
+    return UsageError("options '--data-dir' and '--user-data' exclude each other");
   }
   return command;
 }

@@ -2,7 +2,9 @@
 // in a window), or print the help, the version or a usage error and end.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 inline constexpr int kUsageErrorStatus = 2;
 inline constexpr int kOutputFailedStatus = 1;
@@ -10,14 +12,23 @@ inline constexpr int kOutputFailedStatus = 1;
 struct CommandLine {
   bool play = true;  // false: print `output` and `errors`, then end with `status`
   bool startWindowed = false;
+  // Where the best score is kept: the working folder when both are unset.
+  std::string dataDir;       // --data-dir DIR
+  bool userDataDir = false;  // --user-data: $XDG_DATA_HOME/quenk, as the desktop entry asks
   int status = 0;
   std::string output;  // for standard output
   std::string errors;  // for standard error
 };
 
 // The first option that ends the program decides; an unknown one is an error.
+// "--" ends the options (the game takes no other argument).
 CommandLine ReadCommandLine(int argc, const char* const argv[]);
 
 // Prints what a command line that does not play has to say; returns its exit
 // status, or kOutputFailedStatus when standard output cannot take it.
 int AnswerCommandLine(const CommandLine& command);
+
+// An argument as an error message may show it: control characters and bytes
+// outside printable ASCII as \xNN, at most kShownArgumentLength characters.
+std::string ShownArgument(std::string_view argument);
+inline constexpr size_t kShownArgumentLength = 40;
