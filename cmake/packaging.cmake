@@ -65,9 +65,13 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
        "back up. Stars and the other letters are in the way and must be moved first."
        ""
        "Everything is drawn on a screen of 40 x 30 code-page-437 glyphs in the 16 CGA"
-       "colours, full screen or in a window; the keyboard is the only input. The best"
-       "score is kept in hiscore.txt in the working directory.")
+       "colours, full screen or in a window; the keyboard is the only input. Started"
+       "from the menu, the game keeps its best score in ~/.local/share/quenk."
+       ""
+       "Report bugs at ${QUENK_BUG_URL}.")
 set(CPACK_PACKAGE_CONTACT "${QUENK_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUENK_HOMEPAGE}")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${QUENK_HOMEPAGE}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -136,6 +136,12 @@ start_stage_1() {
   poll_until 10 stage_shown 01 || fail "a key on the instructions did not start stage 1"
 }
 
+# The quit dialog, over the middle of the field.
+dialog_shown() {
+  look dialog && shows 14 14 "┌───────────┐" && shows 15 14 "│QUIT? [Y/N]│" &&
+    shows 16 14 "└───────────┘"
+}
+
 # play_until GOAL SECONDS: the window player plays the game in the window
 # until GOAL (grip or tally) shows.
 play_until() {
