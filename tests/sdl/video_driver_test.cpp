@@ -24,7 +24,8 @@ TEST(VideoDriverTest, XWhereDisplayIsSetThenWaylandAndThePlayersChoiceFirst) {
       {"", ":1", nullptr, "x11", "the X display ':1'"},
   };
   for (const auto& c : cases) {
-    const VideoDriverChoice choice = ChooseVideoDriver(c.playerDriver, c.xDisplay, c.waylandDisplay);
+    const VideoDriverChoice choice =
+        ChooseVideoDriver(c.playerDriver, c.xDisplay, c.waylandDisplay);
     const std::string shown = std::string(c.playerDriver ? c.playerDriver : "-") + " " +
                               (c.xDisplay ? c.xDisplay : "-") + " " +
                               (c.waylandDisplay ? c.waylandDisplay : "-");
