@@ -11,6 +11,7 @@ set -u
 source "$(dirname "$0")/window_session.sh"
 source "$(dirname "$0")/window_play.sh"
 
+require_tool cpack dpkg-deb dpkg-shlibdeps lintian appstreamcli lexgrog man file desktop-file-validate
 BUILD_DIR=$(dirname "$(readlink -f "$1")")
 PACKAGE_DIR=$(mktemp -d)
 trap 'rm -rf "$PACKAGE_DIR"' EXIT
@@ -27,9 +28,6 @@ depends=$(dpkg-deb -f "$package" Depends)
 [[ "$depends" =~ (^|, )libc6( |,|$) ]] || fail "the package does not depend on libc6: $depends"
 [ "$(dpkg-deb -f "$package" Section)" = games ] || fail "the package is not in the games section"
 
-for tool in lintian appstreamcli lexgrog man file; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps test)"
-done
 # Errors and warnings fail; the informational tags left are named in the
 # README, and shown here.
 lintian --fail-on error,warning --display-info --pedantic "$package" >"$PACKAGE_DIR/lintian.log" 2>&1 ||

@@ -146,7 +146,7 @@ dialog_shown() {
 # until GOAL (grip or tally) shows.
 play_until() {
   WINDOW_PLAYER=${QUENK_WINDOW_PLAYER:-$(dirname "$QUENK_BINARY")/tests/window_player}
-  [ -x "$WINDOW_PLAYER" ] || fail "no window player at $WINDOW_PLAYER (is libxtst-dev installed?)"
+  [ -x "$WINDOW_PLAYER" ] || skip "no window player at $WINDOW_PLAYER (is libxtst-dev installed?)"
   activate_window || fail "could not activate the window"
   "$WINDOW_PLAYER" "$QUENK_WINDOW" "$1" "$2" >"$SESSION_DIR/player.txt" 2>"$SESSION_DIR/player.log"
   local status=$?
