@@ -19,6 +19,9 @@
 #include "platform/sdl/display.h"
 #include "platform/sdl/sdl_key_events.h"
 #include "platform/sdl/video_driver.h"
+#ifdef QUENK_HAS_XKB_GUARD
+#include "platform/sdl/xkb_guard.h"
+#endif
 
 namespace {
 
@@ -243,6 +246,9 @@ int RunWithSdlBackend(int (*program)(), void (*beforeSignalExit)(), bool startWi
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   InstallSignalHandlers();
+#ifdef QUENK_HAS_XKB_GUARD
+  KeepXkbGuard();
+#endif
   if (!InitVideo()) return kNoDisplayStatus;
   static MainLoop loop;
   loop.startWindowed = startWindowed;
