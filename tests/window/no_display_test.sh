@@ -4,6 +4,9 @@
 # numbers below (a test's Xvfb picks a free one, from 0 up).
 #   bash no_display_test.sh /path/to/quenk
 set -u
+# As in window_session.sh: in a sanitizer build, what SDL's D-Bus library
+# leaks when the display fails is not the game's to find.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 program=$(readlink -f "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
