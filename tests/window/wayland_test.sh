@@ -40,6 +40,14 @@ as_player() {
     ${WAYLAND_NAME:+WAYLAND_DISPLAY="$WAYLAND_NAME"} ${SWAYSOCK:+SWAYSOCK="$SWAYSOCK"} "$@"
 }
 
+# start_as_player COMMAND...: as_player in the background, the shell that
+# runs it replaced, so that $! is the command's own process (setpriv and
+# env replace themselves too) and stopping it stops the command.
+start_as_player() {
+  exec "${player[@]}" env -u DISPLAY -u SDL_VIDEODRIVER HOME="$SESSION_DIR" XDG_RUNTIME_DIR="$run" \
+    ${WAYLAND_NAME:+WAYLAND_DISPLAY="$WAYLAND_NAME"} ${SWAYSOCK:+SWAYSOCK="$SWAYSOCK"} "$@"
+}
+
 sway_ready() {
   WAYLAND_NAME=$(cd "$run" && ls wayland-? 2>/dev/null | head -n 1)
   SWAYSOCK=$(ls "$run"/sway-ipc.*.sock 2>/dev/null | head -n 1)
@@ -48,11 +56,11 @@ sway_ready() {
 
 WAYLAND_NAME="" SWAYSOCK=""
 WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-  as_player sway -c "$SESSION_DIR/sway.config" >"$SESSION_DIR/sway.log" 2>&1 &
+  start_as_player sway -c "$SESSION_DIR/sway.config" >"$SESSION_DIR/sway.log" 2>&1 &
 SWAY_PID=$!
 poll_until 20 sway_ready || fail "sway did not start: $(tail -n 5 "$SESSION_DIR/sway.log")"
 
-(cd "$SESSION_DIR/work" && as_player "$SESSION_DIR/quenk") >"$SESSION_DIR/quenk.log" 2>&1 &
+(cd "$SESSION_DIR/work" && start_as_player "$SESSION_DIR/quenk") >"$SESSION_DIR/quenk.log" 2>&1 &
 QUENK_PID=$!
 
 # Whether sway shows the program's window (app_id quenk) full screen.
