@@ -18,11 +18,20 @@ set(QUENK_SCREENSHOT_URL "https://quenk.example/docs" CACHE STRING
     "Where the screenshots of docs/ are served, for the AppStream data")
 
 set(QUENK_GENERATED ${CMAKE_BINARY_DIR}/generated)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 add_executable(make_icon tools/make_icon.cpp)
-target_link_libraries(make_icon PRIVATE quenk_platform)
-set(QUENK_ICON ${QUENK_GENERATED}/quenk.svg)
-add_custom_command(OUTPUT ${QUENK_ICON} COMMAND make_icon ${QUENK_ICON} DEPENDS make_icon
-                   COMMENT "Drawing the icon")
+target_link_libraries(make_icon PRIVATE quenk_platform PkgConfig::PNG)
+# The SVG, and PNGs drawn pixel for pixel at the sizes menus use.
+set(QUENK_ICON_DIR ${QUENK_GENERATED}/icons)
+set(QUENK_ICON ${QUENK_ICON_DIR}/quenk.svg)
+set(QUENK_ICON_SIZES 16 32 48 64 128 256)
+set(QUENK_PNG_ICONS)
+foreach(size ${QUENK_ICON_SIZES})
+  list(APPEND QUENK_PNG_ICONS ${QUENK_ICON_DIR}/${size}x${size}/quenk.png)
+endforeach()
+add_custom_command(OUTPUT ${QUENK_ICON} ${QUENK_PNG_ICONS}
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${QUENK_ICON_DIR}
+                   COMMAND make_icon ${QUENK_ICON_DIR} DEPENDS make_icon COMMENT "Drawing the icons")
 
 # The manual page and the changelog are installed compressed, without a time
 # stamp or a file name in the header, at the highest level (as Debian wants).
@@ -36,7 +45,7 @@ foreach(name quenk.6 changelog)
                      DEPENDS ${QUENK_GENERATED}/${name} COMMENT "Compressing ${name}")
 endforeach()
 add_custom_target(quenk_install_files ALL
-                  DEPENDS ${QUENK_ICON} ${QUENK_GENERATED}/quenk.6.gz ${QUENK_GENERATED}/changelog.gz)
+                  DEPENDS ${QUENK_ICON} ${QUENK_PNG_ICONS} ${QUENK_GENERATED}/quenk.6.gz ${QUENK_GENERATED}/changelog.gz)
 
 install(TARGETS quenk RUNTIME DESTINATION ${QUENK_GAMES_DIR})
 # A stripped binary (cpack strips) also loses the compilers' notes, as
@@ -49,6 +58,10 @@ install(CODE "
 install(FILES ${QUENK_GENERATED}/quenk.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES data/quenk.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${QUENK_ICON} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size ${QUENK_ICON_SIZES})
+  install(FILES ${QUENK_ICON_DIR}/${size}x${size}/quenk.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
 install(FILES ${QUENK_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES README.md data/copyright ${QUENK_GENERATED}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -65,9 +78,13 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
        "back up. Stars and the other letters are in the way and must be moved first."
        ""
        "Everything is drawn on a screen of 40 x 30 code-page-437 glyphs in the 16 CGA"
-       "colours, full screen or in a window; the keyboard is the only input. The best"
-       "score is kept in hiscore.txt in the working directory.")
+       "colours, full screen or in a window; the keyboard is the only input. Started"
+       "from the menu, the game keeps its best score in ~/.local/share/quenk."
+       ""
+       "Report bugs at ${QUENK_BUG_URL}.")
 set(CPACK_PACKAGE_CONTACT "${QUENK_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUENK_HOMEPAGE}")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${QUENK_HOMEPAGE}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

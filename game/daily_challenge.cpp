@@ -104,10 +104,10 @@ int32_t LoadDailyBest(const std::string& day) {
   return ReadHiScoreItems(content);
 }
 
-void SaveDailyBest(const std::string& day, int32_t score) {
-  if (day.empty()) return;
+int SaveDailyBest(const std::string& day, int32_t score) {
+  if (day.empty()) return 0;
   // Another day's best gives way; the same day's is never lowered.
-  SaveGameFile(kDailyFileName, DailyFileBytes(day, score), [&day, score](std::string_view stored) {
+  return SaveGameFile(kDailyFileName, DailyFileBytes(day, score), [&day, score](std::string_view stored) {
     return stored.starts_with(day + "\r\n") && ReadHiScoreItems(stored) >= score;
   });
 }

@@ -36,8 +36,9 @@ void SeedDailyStage(int32_t stage);
 
 // The best score of `day` in daily.txt; 0 when it holds another day or none.
 int32_t LoadDailyBest(const std::string& day);
-// Keeps `score` as the day's best unless daily.txt holds as much for that day.
-void SaveDailyBest(const std::string& day, int32_t score);
+// Keeps `score` as the day's best unless daily.txt holds as much for that
+// day; 0, or the error that says why it could not be kept.
+int SaveDailyBest(const std::string& day, int32_t score);
 
 // The whole file: the day, CR LF, the score (as hiscore.txt writes it), CR LF.
 std::string DailyFileBytes(const std::string& day, int32_t score);

@@ -71,13 +71,7 @@ void LoadBestScore() {
 }
 
 void SaveBestScore() {
-  if (GameState.Score != GameState.HiScore) return;
-  const std::string& day = DailyChallengeDay();
-  if (day.empty()) {
-    SaveHiScore(GameState.HiScore);
-  } else {
-    SaveDailyBest(day, GameState.HiScore);
-  }
+  if (GameState.Score == GameState.HiScore) KeepBestScore(GameState.HiScore);
 }
 
 }  // namespace

@@ -28,6 +28,8 @@ FileRead ReadHead(std::string& content) {
   return FileRead::Read;
 }
 
+void (*scoreNotKept)(const char* file, int error) = nullptr;
+
 }  // namespace
 
 std::string ReadHiScoreHead(int fd) {
@@ -64,11 +66,22 @@ void LoadHiScore() {
 // score it reached, unless the file already holds as much.
 void SaveRunningBestScore() {
   if (GameState.Score != GameState.HiScore) return;
-  if (!DailyChallengeDay().empty()) return SaveDailyBest(DailyChallengeDay(), GameState.Score);
-  std::string content;
-  if (ReadHead(content) == FileRead::Read && !content.empty() &&
-      ReadHiScoreItems(content) >= GameState.Score) {
-    return;
+  if (DailyChallengeDay().empty()) {
+    std::string content;
+    if (ReadHead(content) == FileRead::Read && !content.empty() &&
+        ReadHiScoreItems(content) >= GameState.Score) {
+      return;
+    }
   }
-  SaveHiScore(GameState.Score);
+  KeepBestScore(GameState.Score);
+}
+
+void SetScoreNotKeptReport(void (*report)(const char* file, int error)) {
+  scoreNotKept = report;
+}
+
+void KeepBestScore(int32_t value) {
+  const std::string& day = DailyChallengeDay();
+  const int error = day.empty() ? SaveHiScore(value) : SaveDailyBest(day, value);
+  if (error != 0 && scoreNotKept) scoreNotKept(day.empty() ? kHiScoreFileName : kDailyFileName, error);
 }

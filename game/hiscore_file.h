@@ -7,8 +7,15 @@
 
 void LoadHiScore();
 // Never lowers the score the file holds at that moment; an equal one is
-// written again.
-void SaveHiScore(int32_t value);
+// written again. 0 when the file holds the score (or a better one), else the
+// errno value that says why it is not kept.
+int SaveHiScore(int32_t value);
+
+// Saves a best score reached in a game (a daily challenge's in its own
+// file); when it cannot be kept, tells the report set here (the program's,
+// which names the file and the reason).
+void KeepBestScore(int32_t value);
+void SetScoreNotKeptReport(void (*report)(const char* file, int error));
 
 // Saves the score of the game being played when it is the best score and
 // above the one stored; for a program ended by a signal, once the game's

@@ -56,10 +56,13 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // write is written: a read-only file (for root too), a directory, a pipe or
 // a device is left as it is, and so is a file with other names in a shared
 // directory, where anyone may have made that name for a file of theirs.
-bool MayWrite(const SavePlace& place, const struct stat& status) {
-  if (!S_ISREG(status.st_mode) || (status.st_mode & 0222) == 0) return false;
-  if (place.shared && status.st_nlink > 1) return false;
-  return faccessat(place.directory, place.name.c_str(), W_OK, AT_EACCESS) == 0;
+// 0, or the error that says why not.
+int WriteRefusal(const SavePlace& place, const struct stat& status) {
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  if (!S_ISREG(status.st_mode)) return EINVAL;
+  if ((status.st_mode & 0222) == 0) return EACCES;
+  if (place.shared && status.st_nlink > 1) return EPERM;
+  return faccessat(place.directory, place.name.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 // Descriptors opened write-only (a file the player may write but not read)
@@ -72,35 +75,45 @@ bool WouldLower(int fd, const KeepStored& keepStored) {
 
 // The old file's own bytes are overwritten and cut to the new length; a save
 // cut short leaves the new score and its line end in front of old bytes,
-// which reading stops before.
-void RewriteInPlace(int fd, std::string_view bytes) {
+// which reading stops before. 0, or the error that stopped it.
+int RewriteInPlace(int fd, std::string_view bytes) {
   off_t offset = 0;
   while (!bytes.empty()) {
     const ssize_t put = pwrite(fd, bytes.data(), bytes.size(), offset);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;
+    if (put <= 0) return put < 0 ? errno : EIO;
     bytes.remove_prefix(static_cast<size_t>(put));
     offset += put;
   }
-  if (ftruncate(fd, offset) == 0) SyncHiScoreFile(fd);
+  if (ftruncate(fd, offset) != 0 || SyncHiScoreFile(fd) != 0) return errno ? errno : EIO;
+  return 0;
+}
+
+// 0 when the new file stands in place, else why not (errno as the new-file
+// route left it).
+int ErrorOf(NewFileResult result) {
+  return result == NewFileResult::Done ? 0 : (errno ? errno : EIO);
 }
 
 Attempt SaveLocked(const SavePlace& place, int fd, std::string_view bytes,
-                   const KeepStored& keepStored) {
+                   const KeepStored& keepStored, int& error) {
   Lock(fd);
   struct stat locked {};
   struct stat named {};
-  if (fstat(fd, &locked) != 0) return Attempt::Done;
+  if (fstat(fd, &locked) != 0) {
+    error = errno;
+    return Attempt::Done;
+  }
   if (fstatat(place.directory, place.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
       !SameFile(named, locked)) {
     return Attempt::Again;
   }
-  if (!MayWrite(place, locked) || WouldLower(fd, keepStored)) return Attempt::Done;
+  error = WriteRefusal(place, locked);
+  if (error != 0 || WouldLower(fd, keepStored)) return Attempt::Done;
   // A rename would part a file with other names from them.
-  if (locked.st_nlink > 1 ||
-      ReplaceWithNewFile(place, &locked, fd, bytes) == NewFileResult::InPlace) {
-    RewriteInPlace(fd, bytes);
-  }
+  const NewFileResult result = locked.st_nlink > 1 ? NewFileResult::InPlace
+                                                   : ReplaceWithNewFile(place, &locked, fd, bytes);
+  error = result == NewFileResult::InPlace ? RewriteInPlace(fd, bytes) : ErrorOf(result);
   return Attempt::Done;
 }
 
@@ -111,17 +124,25 @@ int OpenToLock(const SavePlace& place) {
   return openat(place.directory, place.name.c_str(), O_WRONLY | kFlags);
 }
 
-Attempt SaveOnce(const SavePlace& place, std::string_view bytes, const KeepStored& keepStored) {
+Attempt SaveOnce(const SavePlace& place, std::string_view bytes, const KeepStored& keepStored,
+                 int& error) {
   struct stat named {};
   if (fstatat(place.directory, place.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno != ENOENT) return Attempt::Done;
+    error = errno;
+    if (error != ENOENT) return Attempt::Done;
     const NewFileResult made = ReplaceWithNewFile(place, nullptr, -1, bytes);
-    return made == NewFileResult::Raced ? Attempt::Again : Attempt::Done;
+    if (made == NewFileResult::Raced) return Attempt::Again;
+    error = ErrorOf(made);
+    return Attempt::Done;
   }
-  if (!MayWrite(place, named)) return Attempt::Done;
+  error = WriteRefusal(place, named);
+  if (error != 0) return Attempt::Done;
   const int fd = OpenToLock(place);
-  if (fd < 0) return Attempt::Done;
-  const Attempt attempt = SaveLocked(place, fd, bytes, keepStored);
+  if (fd < 0) {
+    error = errno;
+    return Attempt::Done;
+  }
+  const Attempt attempt = SaveLocked(place, fd, bytes, keepStored, error);
   close(fd);  // lets go of the lock, after the new file is in place
   return attempt;
 }
@@ -136,18 +157,25 @@ void UseHiScoreSync(int (*sync)(int fd)) {
   syncFile = sync ? sync : fsync;
 }
 
-void SaveHiScore(int32_t value) {
-  SaveGameFile(kHiScoreFileName, HiScoreFileBytes(value),
-               [value](std::string_view stored) { return ReadHiScoreItems(stored) > value; });
+int SaveHiScore(int32_t value) {
+  return SaveGameFile(kHiScoreFileName, HiScoreFileBytes(value), [value](std::string_view stored) {
+    return ReadHiScoreItems(stored) > value;
+  });
 }
 
-void SaveGameFile(const char* name, std::string_view bytes, const KeepStored& keepStored) {
+int SaveGameFile(const char* name, std::string_view bytes, const KeepStored& keepStored) {
   BeginFileUpdate(name);
   SavePlace place;
+  int error = 0;
+  errno = 0;
   if (FindSavePlace(name, place)) {
     for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
-      if (SaveOnce(place, bytes, keepStored) == Attempt::Done) break;
+      if (SaveOnce(place, bytes, keepStored, error) == Attempt::Done) break;
     }
+  } else {
+    // A link refused in a shared folder leaves no error of its own.
+    error = errno ? errno : EPERM;
   }
   EndFileUpdate(name);
+  return error;
 }

@@ -14,8 +14,9 @@ using KeepStored = std::function<bool(std::string_view stored)>;
 // Replaces the file `name` (hiscore.txt, daily.txt) with `bytes`, unless
 // `keepStored` (where given) says the file holds better; reading, deciding and writing are
 // one step against other games saving it. It always holds the old bytes or
-// the new. Failures are silent, as for the best score.
-void SaveGameFile(const char* name, std::string_view bytes, const KeepStored& keepStored);
+// the new. 0 when the file holds the new bytes or better ones, else the
+// error that says why the new ones could not be kept.
+int SaveGameFile(const char* name, std::string_view bytes, const KeepStored& keepStored);
 
 // Writes a new file at `path` (a recording) the same way; a file that is
 // there is replaced only when `replace`. Exists or Failed come with a

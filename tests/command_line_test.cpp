@@ -14,9 +14,10 @@ CommandLine Read(std::vector<const char*> arguments) {
   return ReadCommandLine(static_cast<int>(arguments.size()), arguments.data());
 }
 
-const char* const kUsageLine = R"(Usage: quenk \[--window\] \[--daily\] .*)";
-const char* const kUsage =
-    "Usage: quenk [--window] [--daily] [--record FILE [--force]]\n"
+const char* const kUsageLine = R"(Usage: quenk \[--window\] \[--data-dir DIR \| --user-data\] .*)";
+const std::string kUsage =
+    "Usage: quenk [--window] [--data-dir DIR | --user-data] [--daily]\n"
+    "             [--record FILE [--force]]\n"
     "       quenk [--window] --replay FILE\n"
     "       quenk --verify FILE\n"
     "       quenk --help | --version\n";
@@ -36,6 +37,30 @@ TEST(CommandLineTest, PlaysFullScreenOrInAWindow) {
   EXPECT_TRUE(window.output.empty() && window.errors.empty());
 }
 
+TEST(CommandLineTest, NamesTheDataFolderAndEndsOptionsAtDoubleDash) {
+  const struct {
+    std::vector<const char*> arguments;
+    const char* dataDir;
+    bool userData;
+    bool windowed;
+  } cases[] = {
+      {{"--data-dir", "/tmp/q"}, "/tmp/q", false, false},
+      {{"--data-dir=/tmp/q", "--window"}, "/tmp/q", false, true},
+      {{"--data-dir", "--window"}, "--window", false, false},
+      {{"--user-data"}, "", true, false},
+      {{"--window", "--"}, "", false, true},
+      {{"--"}, "", false, false},
+  };
+  for (const auto& c : cases) {
+    const CommandLine command = Read(c.arguments);
+    const std::string shown = c.arguments.front();
+    EXPECT_TRUE(command.play) << shown << ": " << command.errors;
+    EXPECT_EQ(command.dataDir, c.dataDir) << shown;
+    EXPECT_EQ(command.userDataDir, c.userData) << shown;
+    EXPECT_EQ(command.startWindowed, c.windowed) << shown;
+  }
+}
+
 TEST(CommandLineTest, HelpAndVersionEndWithStatus0OnStandardOutput) {
   const struct {
     std::vector<const char*> arguments;
@@ -43,6 +68,8 @@ TEST(CommandLineTest, HelpAndVersionEndWithStatus0OnStandardOutput) {
     const char* alsoSays;
   } cases[] = {
       {{"--help"}, kUsageLine, "Alt+Enter"},
+      {{"-h"}, kUsageLine, "Report bugs to: https://"},
+      {{"--window", "-h", "--bogus"}, kUsageLine, "--data-dir DIR"},
       {{"--window", "--help"}, kUsageLine, "--version"},
       {{"--version"}, kVersionLine, "Px_IBM_BIOS.ttf"},
       {{"--version", "--help"}, kVersionLine, "CC BY-SA 4.0"},
@@ -68,7 +95,16 @@ TEST(CommandLineTest, AnythingElseIsAOneLineErrorAndTheUsageWithStatus2) {
     const char* error;
   } cases[] = {
       {{"--bogus"}, "quenk: unknown option '--bogus'"},
-      {{"-h"}, "quenk: unknown option '-h'"},
+      {{"-x"}, "quenk: unknown option '-x'"},
+      {{"--", "--help"}, "quenk: unexpected argument '--help'"},
+      {{"--", "-"}, "quenk: unexpected argument '-'"},
+      {{"--data-dir"}, "quenk: option '--data-dir' needs a folder"},
+      {{"--data-dir="}, "quenk: option '--data-dir' needs a folder"},
+      {{"--data-dir", ""}, "quenk: option '--data-dir' needs a folder"},
+      {{"--data-dir", "/a", "--user-data"},
+       "quenk: options '--data-dir' and '--user-data' exclude each other"},
+      {{"--\x1b[2J\x07"}, R"(quenk: unknown option '--\x1b[2J\x07')"},
+      {{"a\\b\tc\x7f\xc3\xa9"}, R"(quenk: unexpected argument 'a\x5cb\x09c\x7f\xc3\xa9')"},
       {{"--window=yes"}, "quenk: unknown option '--window=yes'"},
       {{"--window", "stage2"}, "quenk: unexpected argument 'stage2'"},
       {{""}, "quenk: unexpected argument ''"},
@@ -117,6 +153,29 @@ TEST(CommandLineTest, AMissingFileOrOptionsThatDoNotGoTogetherAreErrors) {
     EXPECT_FALSE(command.play) << c.error;
     EXPECT_EQ(command.status, kUsageErrorStatus) << c.error;
     EXPECT_EQ(command.errors, std::string(c.error) + "\n" + kUsage);
+  }
+}
+
+// However long or strange, an argument is echoed as at most a line's worth of
+// printable characters, cut between escapes, never inside one.
+TEST(CommandLineTest, EchoesArgumentsShortenedWithControlCharactersEscaped) {
+  const std::string huge(100000, 'x');
+  const struct {
+    std::string argument;
+    std::string shown;
+  } cases[] = {
+      {huge, std::string(kShownArgumentLength, 'x') + "..."},
+      {std::string(kShownArgumentLength, 'y'), std::string(kShownArgumentLength, 'y')},
+      {std::string(kShownArgumentLength - 2, 'z') + "\x1b",
+       std::string(kShownArgumentLength - 2, 'z') + "..."},
+      {std::string(10, '\n'), std::string(R"(\x0a)") + R"(\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a)"},
+      {std::string(11, '\n'), std::string(R"(\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a)") + "..."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShownArgument(c.argument), c.shown) << c.argument.size();
+    const char* arguments[] = {"quenk", c.argument.c_str()};
+    const CommandLine command = ReadCommandLine(2, arguments);
+    EXPECT_EQ(FirstLine(command.errors), "quenk: unexpected argument '" + c.shown + "'");
   }
 }
 

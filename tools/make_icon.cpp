@@ -1,8 +1,15 @@
 // Build step: draws the game's icon, the hoist's head and claw holding an
-// "A", as an SVG of square pixels from the game's own glyphs.
-//   make_icon OUTPUT.svg
+// "A", from the game's own glyphs: an SVG of square pixels, and PNGs drawn
+// pixel for pixel at the sizes menus and software centres use.
+//   make_icon OUTPUT_FOLDER
+// writes OUTPUT_FOLDER/quenk.svg and OUTPUT_FOLDER/SIZExSIZE/quenk.png.
+#include <png.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/glyphs.h"
 #include "platform/palette.h"
@@ -19,8 +26,38 @@ struct IconCell {
 constexpr IconCell kCells[] = {
     {0, 0, 218, 7}, {0, 1, 193, 7}, {0, 2, 191, 7}, {1, 0, 92, 7}, {1, 1, 'A', 13}, {1, 2, '/', 7},
 };
+// Below the whole drawing's size, the letter alone, as the claw holds it.
+constexpr IconCell kSmallCells[] = {{0, 0, 'A', 13}};
 constexpr int kBackground = 9;
-constexpr int kSide = 3 * kGlyphSize;  // the icon is square: 24 pixels a side
+constexpr int kSide = 3 * kGlyphSize;  // the drawing is square: 24 pixels a side
+constexpr int kPngSizes[] = {16, 32, 48, 64, 128, 256};
+
+// The icon in palette colours, `side` pixels square: the drawing at the
+// largest whole scale that fits, centred on the background.
+std::vector<int> DrawIcon(int side) {
+  std::vector<int> pixels(static_cast<size_t>(side * side), kBackground);
+  const bool small = side < kSide;
+  const int scale = small ? side / kGlyphSize : side / kSide;
+  const int left = (side - scale * (small ? kGlyphSize : kSide)) / 2;
+  const int top = (side - scale * (small ? kGlyphSize : 2 * kGlyphSize)) / 2;
+  auto draw = [&](const IconCell& cell) {
+    for (int y = 0; y < kGlyphSize * scale; ++y) {
+      for (int x = 0; x < kGlyphSize * scale; ++x) {
+        if (kGlyphRows[cell.glyph][y / scale] & (0x80 >> (x / scale))) {
+          const int px = left + cell.column * kGlyphSize * scale + x;
+          const int py = top + cell.row * kGlyphSize * scale + y;
+          pixels[static_cast<size_t>(py * side + px)] = cell.colour;
+        }
+      }
+    }
+  };
+  if (small) {
+    for (const IconCell& cell : kSmallCells) draw(cell);
+  } else {
+    for (const IconCell& cell : kCells) draw(cell);
+  }
+  return pixels;
+}
 
 void Rect(std::ofstream& out, int x, int y, int width, int height, int colour) {
   const Rgb rgb = PaletteColour(colour);
@@ -31,28 +68,53 @@ void Rect(std::ofstream& out, int x, int y, int width, int height, int colour) {
   out << line;
 }
 
+bool WriteSvg(const std::string& path) {
+  std::ofstream out(path);
+  out << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " << kSide << " " << kSide
+      << "\" shape-rendering=\"crispEdges\">\n";
+  Rect(out, 0, 0, kSide, kSide, kBackground);
+  const std::vector<int> pixels = DrawIcon(kSide);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const int colour = pixels[static_cast<size_t>(y * kSide + x)];
+      if (colour != kBackground) Rect(out, x, y, 1, 1, colour);
+    }
+  }
+  out << "</svg>\n";
+  return static_cast<bool>(out);
+}
+
+bool WritePng(const std::string& path, int side) {
+  const std::vector<int> pixels = DrawIcon(side);
+  std::vector<png_byte> rgb;
+  for (const int colour : pixels) {
+    const Rgb c = PaletteColour(colour);
+    rgb.insert(rgb.end(), {c.red, c.green, c.blue});
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(side);
+  image.height = static_cast<png_uint_32>(side);
+  image.format = PNG_FORMAT_RGB;
+  return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: make_icon OUTPUT.svg\n");
+    std::fprintf(stderr, "usage: make_icon OUTPUT_FOLDER\n");
     return 2;
   }
-  std::ofstream out(argv[1]);
-  out << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " << kSide << " " << kSide
-      << "\" shape-rendering=\"crispEdges\">\n";
-  Rect(out, 0, 0, kSide, kSide, kBackground);
-  const int top = (kSide - 2 * kGlyphSize) / 2;
-  for (const IconCell& cell : kCells) {
-    for (int y = 0; y < kGlyphSize; ++y) {
-      for (int x = 0; x < kGlyphSize; ++x) {
-        if (kGlyphRows[cell.glyph][y] & (0x80 >> x)) {
-          Rect(out, cell.column * kGlyphSize + x, top + cell.row * kGlyphSize + y, 1, 1,
-               cell.colour);
-        }
-      }
+  const std::string folder = argv[1];
+  if (!WriteSvg(folder + "/quenk.svg")) return 1;
+  for (const int side : kPngSizes) {
+    const std::string sized = folder + "/" + std::to_string(side) + "x" + std::to_string(side);
+    std::filesystem::create_directories(sized);
+    if (!WritePng(sized + "/quenk.png", side)) {
+      std::fprintf(stderr, "make_icon: cannot write %s/quenk.png\n", sized.c_str());
+      return 1;
     }
   }
-  out << "</svg>\n";
-  return out ? 0 : 1;
+  return 0;
 }

@@ -19,6 +19,10 @@
 #include "platform/sdl/beeper.h"
 #include "platform/sdl/display.h"
 #include "platform/sdl/sdl_key_events.h"
+#include "platform/sdl/video_driver.h"
+#ifdef QUENK_HAS_XKB_GUARD
+#include "platform/sdl/xkb_guard.h"
+#endif
 
 namespace {
 
@@ -28,6 +32,8 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr int kLongestWaitMs = 100;
 constexpr int kSignalExitBase = 128;
 constexpr int kNoDisplayStatus = 1;
+constexpr const char* kNoDisplayNamed =
+    "no display is named (neither DISPLAY nor WAYLAND_DISPLAY is set)";
 // How long a signal's ending waits for the game's thread to reach a pause.
 constexpr auto kStopWait = std::chrono::seconds(2);
 // How often that wait looks whether a save is still under way.
@@ -148,6 +154,25 @@ bool ShowsAnything() {
   return false;
 }
 
+// One line when no display can be used: which one could not be opened, or
+// that none is named.
+bool InitVideo() {
+  const VideoDriverChoice choice = SetUpVideoDriver();
+  const bool named = !choice.driver.empty() || SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!named) {
+    std::fprintf(stderr, "quenk: cannot use the display: %s\n", kNoDisplayNamed);
+    return false;
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) == 0 && ShowsAnything()) return true;
+  if (choice.display.empty()) {
+    std::fprintf(stderr, "quenk: cannot use the display: %s\n", SDL_GetError());
+  } else {
+    std::fprintf(stderr, "quenk: cannot use the display: cannot open %s\n", choice.display.c_str());
+  }
+  SDL_Quit();
+  return false;
+}
+
 void Shutdown(MainLoop& loop) {
   CloseDisplay(loop.display);
   CloseBeeper(loop.beeper);
@@ -228,11 +253,10 @@ int RunWithSdlBackend(int (*program)(), void (*beforeSignalExit)(), bool startWi
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   InstallSignalHandlers();
-  if (SDL_Init(SDL_INIT_VIDEO) != 0 || !ShowsAnything()) {
-    std::fprintf(stderr, "quenk: cannot use the display: %s\n", SDL_GetError());
-    SDL_Quit();
-    return kNoDisplayStatus;
-  }
+#ifdef QUENK_HAS_XKB_GUARD
+  KeepXkbGuard();
+#endif
+  if (!InitVideo()) return kNoDisplayStatus;
   static MainLoop loop;
   loop.startWindowed = startWindowed;
   requests.wakeEvent = SDL_RegisterEvents(1);

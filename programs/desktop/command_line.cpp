@@ -3,13 +3,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: quenk [--window] [--daily] [--record FILE [--force]]\n"
+    "Usage: quenk [--window] [--data-dir DIR | --user-data] [--daily]\n"
+    "             [--record FILE [--force]]\n"
     "       quenk [--window] --replay FILE\n"
     "       quenk --verify FILE\n"
     "       quenk --help | --version\n";
@@ -29,6 +31,9 @@ constexpr std::string_view kHelpBody =
     "\n"
     "Options:\n"
     "  --window         start in a 320 x 240 window instead of full screen\n"
+    "  --data-dir DIR   keep the best scores in DIR (made when missing)\n"
+    "  --user-data      keep them in $XDG_DATA_HOME/quenk (~/.local/share/quenk),\n"
+    "                   as the desktop entry starts the game\n"
     "  --daily          play the daily challenge of today (UTC): the same stages\n"
     "                   for every player that day\n"
     "  --record FILE    record every game of the run: the first in FILE, the\n"
@@ -39,12 +44,18 @@ constexpr std::string_view kHelpBody =
     "  --verify FILE    replay a recorded game without a display and print its\n"
     "                   score, the stage reached and its ticks; status 0 when\n"
     "                   the recording is whole and consistent, 1 when not\n"
-    "  --help           print this help and end\n"
+    "  -h, --help       print this help and end\n"
     "  --version        print the version and the credits and end\n"
+    "  --               end the options\n"
     "\n"
-    "The best score is kept in hiscore.txt in the working directory, the day's\n"
-    "best daily challenge score in daily.txt beside it. A daily challenge game\n"
-    "is always recorded: without --record, in daily-YYYY-MM-DD.qrec.\n";
+    "The best score is kept in hiscore.txt in the working directory unless\n"
+    "--data-dir or --user-data names another, the day's best daily challenge\n"
+    "score in daily.txt beside it. A daily challenge game is always recorded:\n"
+    "without --record, in daily-YYYY-MM-DD.qrec.\n"
+    "\n"
+    "Report bugs to: " QUENK_BUG_URL
+    "\n"
+    "Quenk home page: <" QUENK_HOMEPAGE ">\n";
 
 constexpr std::string_view kCredits =
     "Copyright (c) 2026 The Quenk developers. The code is under the MIT license.\n"
@@ -63,15 +74,35 @@ CommandLine Ending(int status, std::string output, std::string errors) {
   return command;
 }
 
-CommandLine UsageError(std::string_view argument) {
-  const std::string_view what =
-      argument.starts_with('-') ? "unknown option" : "unexpected argument";
-  const std::string error = "quenk: " + std::string(what) + " '" + std::string(argument) + "'\n";
-  return Ending(kUsageErrorStatus, "", error + std::string(kUsage));
+CommandLine UsageError(std::string_view problem) {
+  return Ending(kUsageErrorStatus, "",
+                "quenk: " + std::string(problem) + "\n" + std::string(kUsage));
 }
 
-CommandLine OptionError(const std::string& message) {
-  return Ending(kUsageErrorStatus, "", "quenk: " + message + "\n" + std::string(kUsage));
+CommandLine UnknownArgument(std::string_view argument, bool afterOptions) {
+  const std::string_view what =
+      argument.starts_with('-') && !afterOptions ? "unknown option" : "unexpected argument";
+  return UsageError(std::string(what) + " '" + ShownArgument(argument) + "'");
+}
+
+constexpr std::string_view kDataDirOption = "--data-dir";
+
+// "--data-dir DIR" or "--data-dir=DIR": the folder, advancing `i` past it;
+// nullopt when the option is some other one.
+std::optional<std::string_view> DataDirArgument(std::string_view argument, int argc,
+                                                const char* const argv[], int& i, bool& missing) {
+  missing = false;
+  if (argument == kDataDirOption) {
+    if (i + 1 >= argc) {
+      missing = true;
+      return std::string_view();
+    }
+    return std::string_view(argv[++i]);
+  }
+  if (argument.starts_with(kDataDirOption) && argument[kDataDirOption.size()] == '=') {
+    return argument.substr(kDataDirOption.size() + 1);
+  }
+  return std::nullopt;
 }
 
 // The options that take a file name, and where the name goes.
@@ -88,41 +119,73 @@ CommandLine Checked(CommandLine command) {
   const bool verify = !command.verifyPath.empty();
   const bool record = !command.recordPath.empty();
   if (verify && (watch || record || command.daily || command.startWindowed)) {
-    return OptionError("--verify goes with no other option");
+    return UsageError("--verify goes with no other option");
   }
   if (watch && (record || command.daily)) {
-    return OptionError("--replay goes with no option but --window");
+    return UsageError("--replay goes with no option but --window");
   }
-  if (command.force && !record) return OptionError("--force goes with --record");
+  if (command.force && !record) return UsageError("--force goes with --record");
   return command;
 }
 
 }  // namespace
 
+std::string ShownArgument(std::string_view argument) {
+  constexpr std::string_view kHexDigits = "0123456789abcdef";
+  std::string shown;
+  for (const char c : argument) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool printable = byte >= 0x20 && byte < 0x7f && byte != '\\';
+    const size_t width = printable ? 1 : 4;
+    if (shown.size() + width > kShownArgumentLength) return shown + "...";
+    if (printable) {
+      shown += c;
+    } else {
+      shown += "\\x";
+      shown += kHexDigits[byte >> 4];
+      shown += kHexDigits[byte & 0xf];
+    }
+  }
+  return shown;
+}
+
 CommandLine ReadCommandLine(int argc, const char* const argv[]) {
   CommandLine command;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
+    bool missing = false;
+    if (optionsEnded) return UnknownArgument(argument, true);
     if (std::string* path = FileOption(command, argument)) {
       if (i + 1 >= argc || std::string_view(argv[i + 1]).empty() ||
           std::string_view(argv[i + 1]).starts_with("--")) {
-        return OptionError("option '" + std::string(argument) + "' needs a file name");
+        return UsageError("option '" + std::string(argument) + "' needs a file name");
       }
-      if (!path->empty()) return OptionError("option '" + std::string(argument) + "' given twice");
+      if (!path->empty()) return UsageError("option '" + std::string(argument) + "' given twice");
       *path = argv[++i];
+    } else if (argument == "--") {
+      optionsEnded = true;
     } else if (argument == "--window") {
       command.startWindowed = true;
     } else if (argument == "--daily") {
       command.daily = true;
     } else if (argument == "--force") {
       command.force = true;
-    } else if (argument == "--help") {
+    } else if (argument == "--user-data") {
+      command.userDataDir = true;
+    } else if (const auto folder = DataDirArgument(argument, argc, argv, i, missing)) {
+      if (missing || folder->empty()) return UsageError("option '--data-dir' needs a folder");
+      command.dataDir = *folder;
+    } else if (argument == "--help" || argument == "-h") {
       return Ending(0, std::string(kUsage) + std::string(kHelpBody), "");
     } else if (argument == "--version") {
       return Ending(0, "quenk " QUENK_VERSION "\n" + std::string(kCredits), "");
     } else {
-      return UsageError(argument);
+      return UnknownArgument(argument, false);
     }
+  }
+  if (command.userDataDir && !command.dataDir.empty()) {
+    return UsageError("options '--data-dir' and '--user-data' exclude each other");
   }
   return Checked(std::move(command));
 }

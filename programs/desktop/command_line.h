@@ -4,7 +4,9 @@
 // error and end.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 inline constexpr int kUsageErrorStatus = 2;
 inline constexpr int kOutputFailedStatus = 1;
@@ -17,15 +19,24 @@ struct CommandLine {
   bool force = false;      // --force: a recording may replace a file
   std::string replayPath;  // --replay FILE: watch it in the window
   std::string verifyPath;  // --verify FILE: replay it without a display
+  // Where the best score is kept: the working folder when both are unset.
+  std::string dataDir;       // --data-dir DIR
+  bool userDataDir = false;  // --user-data: $XDG_DATA_HOME/quenk, as the desktop entry asks
   int status = 0;
   std::string output;  // for standard output
   std::string errors;  // for standard error
 };
 
 // The first option that ends the program decides; an unknown one, a missing
-// file name or options that cannot go together are errors.
+// file name or options that cannot go together are errors. "--" ends the
+// options (the game takes no other argument).
 CommandLine ReadCommandLine(int argc, const char* const argv[]);
 
 // Prints what a command line that does not play has to say; returns its exit
 // status, or kOutputFailedStatus when standard output cannot take it.
 int AnswerCommandLine(const CommandLine& command);
+
+// An argument as an error message may show it: control characters and bytes
+// outside printable ASCII as \xNN, at most kShownArgumentLength characters.
+std::string ShownArgument(std::string_view argument);
+inline constexpr size_t kShownArgumentLength = 40;

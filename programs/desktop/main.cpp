@@ -3,7 +3,10 @@
 // a recording to watch or verify is read, before any display is opened.
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <optional>
 
@@ -15,6 +18,7 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/title_note.h"
 #include "programs/desktop/command_line.h"
+#include "programs/desktop/data_folder.h"
 #include "programs/desktop/recording_files.h"
 #include "programs/desktop/verify_file.h"
 
@@ -58,11 +62,23 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &status) == 0;
 }
 
+// A path named on the command line, as seen from where the program started:
+// the data folder it then enters does not change what it names.
+std::string FromStartFolder(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char* folder = getcwd(nullptr, 0);
+  const std::string whole = folder ? std::string(folder) + "/" + path : path;
+  std::free(folder);
+  return whole;
+}
+
 int Play(const CommandLine& command) {
   if (!command.recordPath.empty() && !command.force && Exists(command.recordPath)) {
     return Fail(command.recordPath + " is there (--force replaces it)");
   }
-  std::string recordPath = command.recordPath;
+  std::string recordPath = FromStartFolder(command.recordPath);
+  if (!EnterDataFolder(command)) return kNoDataFolderStatus;
+  SetScoreNotKeptReport(ReportScoreNotKept);
   if (command.daily) {
     const std::string day = UtcDay(std::time(nullptr));
     StartDailyChallenge(day);

@@ -18,7 +18,12 @@ failures=0
 # options (as one word) | status | a line of stdout | a line of stderr
 # (patterns; an empty one means the stream stays empty)
 cases=(
-  "--help|0|^Usage: quenk \[--window\] \[--daily\] \[--record FILE \[--force\]\]$|"
+  "--help|0|^Usage: quenk \[--window\] \[--data-dir DIR . --user-data\] \[--daily\]$|"
+  "-h|0|^Report bugs to: https?://[^ ]+$|"
+  "--window -h|0|^Usage: quenk |"
+  "-- --help|2||^quenk: unexpected argument '--help'$"
+  "--window --|1||^quenk: cannot use the display: no display is named"
+  "--data-dir|2||^quenk: option '--data-dir' needs a folder$"
   "--version|0|^quenk [0-9]+\.[0-9]+\.[0-9]+$|"
   "--window --version|0|^quenk [0-9]|"
   "--bogus|2||^quenk: unknown option '--bogus'$"
@@ -73,6 +78,28 @@ done
 usage=$(env -u DISPLAY "$program" --help | sed -n '/^$/q;p')
 if [ "$(cat err.txt)" != "quenk: unknown option '--bogus'"$'\n'"$usage" ]; then
   echo "FAIL: the error is not followed by the usage: $(cat err.txt)" >&2
+  failures=$((failures + 1))
+fi
+
+# A huge argument is echoed shortened, and an escape sequence never reaches
+# the terminal raw.
+(cd run && env -u DISPLAY "$program" "$(printf 'x%.0s' {1..100000})" 2>../err.txt)
+if [ "$(head -n 1 err.txt)" != "quenk: unexpected argument '$(printf 'x%.0s' {1..40})...'" ]; then
+  echo "FAIL: a long argument was echoed as: $(head -c 200 err.txt)" >&2
+  failures=$((failures + 1))
+fi
+(cd run && env -u DISPLAY "$program" $'--\e[2J\a' 2>../err.txt)
+if [ "$(head -n 1 err.txt)" != "quenk: unknown option '--\x1b[2J\x07'" ] || grep -q $'\e' err.txt; then
+  echo "FAIL: an escape sequence was echoed as: $(od -c err.txt | head -n 3)" >&2
+  failures=$((failures + 1))
+fi
+
+# --user-data makes $XDG_DATA_HOME/quenk, for the player alone, before it
+# looks for a display.
+(cd run && env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME="$work/xdg" "$program" --user-data \
+  >/dev/null 2>&1)
+if [ "$(stat -c %a "$work/xdg/quenk" 2>/dev/null)" != 700 ]; then
+  echo "FAIL: --user-data did not make $work/xdg/quenk with mode 700" >&2
   failures=$((failures + 1))
 fi
 

@@ -11,6 +11,7 @@ set -u
 source "$(dirname "$0")/window_session.sh"
 source "$(dirname "$0")/window_play.sh"
 
+require_tool cpack dpkg-deb dpkg-shlibdeps lintian appstreamcli lexgrog man file desktop-file-validate
 BUILD_DIR=$(dirname "$(readlink -f "$1")")
 PACKAGE_DIR=$(mktemp -d)
 trap 'rm -rf "$PACKAGE_DIR"' EXIT
@@ -27,9 +28,6 @@ depends=$(dpkg-deb -f "$package" Depends)
 [[ "$depends" =~ (^|, )libc6( |,|$) ]] || fail "the package does not depend on libc6: $depends"
 [ "$(dpkg-deb -f "$package" Section)" = games ] || fail "the package is not in the games section"
 
-for tool in lintian appstreamcli lexgrog man file; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps test)"
-done
 # Errors and warnings fail; the informational tags left are named in the
 # README, and shown here.
 lintian --fail-on error,warning --display-info --pedantic "$package" >"$PACKAGE_DIR/lintian.log" 2>&1 ||
@@ -49,10 +47,17 @@ done
 [ -x "$root/usr/games/quenk" ] || fail "/usr/games/quenk is not executable"
 file "$root/usr/games/quenk" | grep -q ', stripped' || fail "the program is not stripped"
 grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/quenk.svg" || fail "the icon is not SVG"
-if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$root/usr/share/applications/quenk.desktop" ||
-    fail "the desktop entry does not validate"
-fi
+for size in 16 32 48 64 128 256; do
+  icon="$root/usr/share/icons/hicolor/${size}x$size/apps/quenk.png"
+  file "$icon" | grep -q ": PNG image data, $size x $size," || fail "no $size x $size PNG icon: $(file "$icon")"
+done
+# SingleMainWindow is in version 1.5 of the desktop entry format, which
+# lintian knows and desktop-file-validate learnt after Debian 12's 0.26.
+validation=$(desktop-file-validate "$root/usr/share/applications/quenk.desktop" 2>&1 |
+  grep -v 'key "SingleMainWindow" in group "Desktop Entry", but keys extending the format should start with "X-"')
+[ -z "$validation" ] || fail "the desktop entry does not validate: $validation"
+grep -qx 'Exec=quenk --user-data' "$root/usr/share/applications/quenk.desktop" ||
+  fail "the desktop entry does not keep the best score in the user's data folder"
 
 # The copyright file in the machine-readable format, with both licenses.
 copyright="$root/$doc/copyright"
@@ -67,15 +72,21 @@ grep -q 'Px_IBM_BIOS.ttf' "$copyright" || fail "the copyright file does not name
 lexgrog "$root/$man_page" | grep -q ': "quenk - ' || fail "lexgrog finds no whatis entry: $(lexgrog "$root/$man_page")"
 man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$root/$man_page" 2>&1 >/dev/null)
 [ -z "$man_warnings" ] || fail "man warns: $man_warnings"
-for section in OPTIONS FILES 'EXIT STATUS' KEYS; do
+for section in OPTIONS FILES ENVIRONMENT 'EXIT STATUS' KEYS 'REPORTING BUGS' 'SEE ALSO'; do
   man -l "$root/$man_page" 2>/dev/null | grep -q "^$section\$" || fail "the manual page has no $section"
 done
 
-# AppStream: valid without the network, launching the packaged desktop entry.
-appstreamcli validate --no-net "$root/$metainfo" >"$PACKAGE_DIR/appstream.log" 2>&1 ||
+# AppStream: valid without the network, pedantically, launching the packaged
+# desktop entry, with the home page, bug tracker and contact the package has.
+appstreamcli validate --pedantic --no-net "$root/$metainfo" >"$PACKAGE_DIR/appstream.log" 2>&1 ||
   fail "appstreamcli: $(cat "$PACKAGE_DIR/appstream.log")"
 desktop_id=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$root/$metainfo")
 [ -s "$root/usr/share/applications/$desktop_id" ] || fail "AppStream launches \"$desktop_id\", not packaged"
+homepage=$(dpkg-deb -f "$package" Homepage)
+[ -n "$homepage" ] || fail "the package names no home page"
+for type in homepage bugtracker contact; do
+  grep -q "<url type=\"$type\">$homepage" "$root/$metainfo" || fail "AppStream has no $type under $homepage"
+done
 
 # One version: the package's is the one the program prints.
 version=$(dpkg-deb -f "$package" Version)

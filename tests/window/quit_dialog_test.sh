@@ -8,11 +8,6 @@ source "$(dirname "$0")/window_play.sh"
 
 DIALOG_ROWS="14 15 16"
 
-dialog_shown() {
-  look dialog && shows 14 14 "┌───────────┐" && shows 15 14 "│QUIT? [Y/N]│" &&
-    shows 16 14 "└───────────┘"
-}
-
 # The 13 cells under the dialog on each of its rows, with their foregrounds.
 dialog_area() {
   local row

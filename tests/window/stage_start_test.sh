@@ -7,6 +7,7 @@
 set -u
 source "$(dirname "$0")/window_session.sh"
 source "$(dirname "$0")/window_play.sh"
+require_tool wmctrl
 
 RIGHT_END=35
 LEFT_END=5

@@ -136,11 +136,17 @@ start_stage_1() {
   poll_until 10 stage_shown 01 || fail "a key on the instructions did not start stage 1"
 }
 
+# The quit dialog, over the middle of the field.
+dialog_shown() {
+  look dialog && shows 14 14 "┌───────────┐" && shows 15 14 "│QUIT? [Y/N]│" &&
+    shows 16 14 "└───────────┘"
+}
+
 # play_until GOAL SECONDS: the window player plays the game in the window
 # until GOAL (grip or tally) shows.
 play_until() {
   WINDOW_PLAYER=${QUENK_WINDOW_PLAYER:-$(dirname "$QUENK_BINARY")/tests/window_player}
-  [ -x "$WINDOW_PLAYER" ] || fail "no window player at $WINDOW_PLAYER (is libxtst-dev installed?)"
+  [ -x "$WINDOW_PLAYER" ] || skip "no window player at $WINDOW_PLAYER (is libxtst-dev installed?)"
   activate_window || fail "could not activate the window"
   "$WINDOW_PLAYER" "$QUENK_WINDOW" "$1" "$2" >"$SESSION_DIR/player.txt" 2>"$SESSION_DIR/player.log"
   local status=$?

@@ -54,6 +54,23 @@ fail() {
   exit 1
 }
 
+# A tool this machine lacks: the test cannot run here, says why, and ends
+# with the status ctest counts as skipped (SKIP_RETURN_CODE in
+# tests/CMakeLists.txt); ./check fails when anything skipped.
+SKIP_STATUS=77
+skip() {
+  echo "SKIP: $*" >&2
+  exit $SKIP_STATUS
+}
+
+# require_tool TOOL...: skips the test unless every TOOL is on the PATH.
+require_tool() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps test)"
+  done
+}
+
 # poll_until SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds;
 # fails when SECONDS pass first.
 poll_until() {
@@ -67,10 +84,8 @@ poll_until() {
 }
 
 require_tools() {
-  local tool
-  for tool in Xvfb openbox xdotool xwd xwininfo xprop convert; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed"
-  done
+  require_tool Xvfb xdotool xwd xwininfo xprop convert
+  [ "$WINDOW_MANAGER" = none ] || require_tool "$WINDOW_MANAGER"
 }
 
 display_ready() {
