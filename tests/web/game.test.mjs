@@ -108,8 +108,10 @@ test("losing the focus to another tab lets go of a held key", async () => {
   await page.keyboard.up("ArrowRight");
   await session.send("Emulation.setFocusEmulationEnabled", { enabled: true });
   await session.detach();
-  // Far from the rail's right end (column 35), so only a let-go key stops it.
-  assert.ok(still[0] < 30, `too near the end of the rail: ${still}`);
+  // Short of the rail's right end (column 35), so only a let-go key stops it
+  // (a held one would move it on within these three ticks). How far short
+  // depends on how fast the busy machine opens the other tab.
+  assert.ok(still[0] < 35, `at the end of the rail: ${still}`);
   assert.deepEqual(still, [still[0], still[0], still[0]], `the key stayed held: ${still}`);
 });
 
