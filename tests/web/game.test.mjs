@@ -94,11 +94,13 @@ test("losing the focus to another tab lets go of a held key", async () => {
   // Playwright keeps every page focused unless told not to.
   const session = await browser.context.newCDPSession(page);
   await session.send("Emulation.setFocusEmulationEnabled", { enabled: false });
+  // Opened before the key goes down: opening a tab on a busy machine can take
+  // long enough for a held key to carry the hoist to the end of its rail.
+  const other = await browser.context.newPage();
   await page.bringToFront();
   await page.keyboard.down("ArrowRight");
   const moving = await headColumns(3);
   assert.ok(moving[2] > moving[0], `the hoist did not move right: ${moving}`);
-  const other = await browser.context.newPage();
   await other.bringToFront();
   assert.equal(await page.evaluate(() => document.hasFocus()), false);
   await player.look(page, kTickMs);  // the tick that may still have read the key
@@ -108,8 +110,9 @@ test("losing the focus to another tab lets go of a held key", async () => {
   await page.keyboard.up("ArrowRight");
   await session.send("Emulation.setFocusEmulationEnabled", { enabled: true });
   await session.detach();
-  // Far from the rail's right end (column 35), so only a let-go key stops it.
-  assert.ok(still[0] < 30, `too near the end of the rail: ${still}`);
+  // Short of the rail's right end (column 35), so only a let-go key stops it
+  // (a held one would move it on within these three ticks).
+  assert.ok(still[0] < 35, `at the end of the rail: ${still}`);
   assert.deepEqual(still, [still[0], still[0], still[0]], `the key stayed held: ${still}`);
 });
 
