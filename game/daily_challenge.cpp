@@ -1,6 +1,6 @@
 #include "game/daily_challenge.h"
 
-#include <fstream>
+#include <cstdio>
 #include <iterator>
 
 #include "game/hiscore_file.h"
@@ -10,8 +10,8 @@
 namespace {
 
 constexpr int64_t kSeedDayFactor = 1000;
-constexpr size_t kDayLength = 10;                  // YYYY-MM-DD
-constexpr std::streamsize kReadLimit = 64 * 1024;  // as for hiscore.txt
+constexpr size_t kDayLength = 10;         // YYYY-MM-DD
+constexpr size_t kReadLimit = 64 * 1024;  // as for hiscore.txt
 
 std::string challengeDay;
 int64_t challengeDayNumber = 0;
@@ -42,11 +42,13 @@ bool Digits(std::string_view text, int64_t& value) {
 }
 
 std::string ReadDailyFile() {
-  std::ifstream in(kDailyFileName, std::ios::binary);
-  std::string content;
-  content.resize(static_cast<size_t>(kReadLimit));
-  in.read(content.data(), kReadLimit);
-  content.resize(static_cast<size_t>(in.gcount()));
+  // C's files, not streams: in the browser streams would add their locales
+  // to the download (270 kB of wasm).
+  std::string content(kReadLimit, '\0');
+  std::FILE* file = std::fopen(kDailyFileName, "rb");
+  if (!file) return "";
+  content.resize(std::fread(content.data(), 1, content.size(), file));
+  std::fclose(file);
   return content;
 }
 
