@@ -93,7 +93,7 @@ std::string ClockJump(const std::string& answers) {
   bool jumped = false;
   while (reader.Next(answer)) {
     if (answer.kind == Answer::Kind::Clock && !jumped) {
-      answer.value = kMaxClockMs;
+      answer.value = kMaxClockSeconds;
       jumped = true;
     }
     AppendAnswer(changed, answer);
@@ -127,7 +127,7 @@ TEST_F(GameRecordingTest, VerifierRefusesWhatIsNotWholeWithAReason) {
        {},
        "before the recording's end"},
       {Forged(bytes, [](Recording& r) { r.header.carried.pop_back(); }), {}, "starting state"},
-      {Forged(bytes, [](Recording& r) { r.header.clockStartMs = kMaxClockMs; }),
+      {Forged(bytes, [](Recording& r) { r.header.clockStart = kMaxClockSeconds; }),
        {},
        "header cannot be read"},
       {Forged(bytes, [](Recording& r) { r.answers = ClockJump(r.answers); }),

@@ -10,7 +10,8 @@
 namespace {
 
 constexpr size_t kMinCopy = 4;
-constexpr size_t kMaxCopy = 0x7F + kMinCopy;
+constexpr size_t kLongCopy = 0x7F;  // this code: the length goes on in a varint
+constexpr size_t kMaxCopy = 1 << 16;
 constexpr size_t kMaxLiterals = 0x80;
 constexpr size_t kWindow = 1 << 16;
 constexpr int kHashBits = 14;
@@ -73,7 +74,9 @@ std::string Compress(std::string_view bytes) {
       continue;
     }
     FlushLiterals(out, bytes, literalStart, at);
-    out.push_back(static_cast<char>(0x80 | (bestLength - kMinCopy)));
+    const size_t code = std::min(bestLength - kMinCopy, kLongCopy);
+    out.push_back(static_cast<char>(0x80 | code));
+    if (code == kLongCopy) PutVarint(out, bestLength - kMinCopy - kLongCopy);
     PutVarint(out, at - bestFrom);
     for (size_t i = 0; i < bestLength; ++i) insert(at + i);
     at += bestLength;
@@ -96,7 +99,12 @@ bool Decompress(std::string_view tokens, size_t size, std::string& bytes) {
       tokens.remove_prefix(run);
       continue;
     }
-    const size_t length = (control & 0x7F) + kMinCopy;
+    uint64_t length = (control & 0x7F) + kMinCopy;
+    uint64_t more = 0;
+    if ((control & 0x7F) == kLongCopy && (!GetVarint(tokens, more) || more > kMaxCopy)) {
+      return false;
+    }
+    length += more;
     uint64_t distance = 0;
     if (!GetVarint(tokens, distance) || distance == 0 || distance > bytes.size() ||
         length > size - bytes.size()) {

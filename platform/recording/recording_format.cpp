@@ -18,7 +18,7 @@ void PutHeader(std::string& out, const RecordingHeader& header) {
   PutText(out, header.day);
   PutFixed(out, header.randomSeed, kSeedBytes);
   PutVarint(out, header.randomDraws);
-  PutSignedVarint(out, header.clockStartMs);
+  PutSignedVarint(out, header.clockStart);
   PutVarint(out, static_cast<uint64_t>(header.pauses));
   PutFixed(out, header.finalFingerprint, kFingerprintBytes);
   PutVarint(out, header.fingerprintEvery);
@@ -49,12 +49,12 @@ bool GetNumbers(std::string_view& in, RecordingHeader& header) {
   uint64_t fingerprint = 0;
   uint64_t every = 0;
   const bool read = GetFixed(in, header.randomSeed, kSeedBytes) &&
-                    GetVarint(in, header.randomDraws) && GetSignedVarint(in, header.clockStartMs) &&
+                    GetVarint(in, header.randomDraws) && GetSignedVarint(in, header.clockStart) &&
                     GetVarint(in, pauses) && GetFixed(in, fingerprint, kFingerprintBytes) &&
                     GetVarint(in, every);
   if (!read || pauses > static_cast<uint64_t>(kMaxRecordingPauses) || every > UINT32_MAX ||
-      header.randomDraws > kMaxRandomDraws || header.clockStartMs < 0 ||
-      header.clockStartMs >= kMaxClockMs) {
+      header.randomDraws > kMaxRandomDraws || header.clockStart < 0 ||
+      header.clockStart >= kMaxClockSeconds) {
     return false;
   }
   header.pauses = static_cast<int64_t>(pauses);

@@ -8,7 +8,7 @@
 //
 // The answers are one stream in the order the game read them: the key taken
 // from the queue (or none), a held key's state, the clock (in whole
-// milliseconds), a pause the game asked for, and every so many pauses a
+// seconds, all the game takes of it), a pause the game asked for, and every so many pauses a
 // fingerprint of the screen. Focus changes reach the game only as keys
 // released and keys not queued, so the answers hold them too.
 #pragma once
@@ -28,8 +28,8 @@ inline constexpr size_t kMaxAnswerBytes = 16 * 1024 * 1024;
 inline constexpr size_t kMaxCarried = 64;
 inline constexpr size_t kMaxTextBytes = 64;  // a game version, a day, a key
 // The clock's answers stay where a machine's clock can be, from 0 up to
-// 2^31 seconds, so that the game can take their whole seconds as 32 bits.
-inline constexpr int64_t kMaxClockMs = (int64_t{1} << 31) * 1000;
+// 2^31 seconds, so that the game can take them as 32 bits.
+inline constexpr int64_t kMaxClockSeconds = int64_t{1} << 31;
 // Restoring the random source replays its draws: a tenth of a second's work.
 inline constexpr uint64_t kMaxRandomDraws = 20'000'000;
 
@@ -39,7 +39,7 @@ struct RecordingHeader {
   std::string day;                // "YYYY-MM-DD" for a daily challenge, "" otherwise
   uint64_t randomSeed = 0;        // the random source's seed and the draws made since,
   uint64_t randomDraws = 0;       // when the game started
-  int64_t clockStartMs = 0;       // the clock, in whole ms, when the game started
+  int64_t clockStart = 0;         // the clock's whole seconds when the game started
   int64_t pauses = 0;             // pauses in the game (every tick, tally step, ...)
   uint32_t finalFingerprint = 0;  // the screen when the game ended
   uint32_t fingerprintEvery = 0;  // a fingerprint before every this many pauses
@@ -49,7 +49,7 @@ struct RecordingHeader {
 // One answer, or a pause or a fingerprint, in the order of the game's calls.
 struct Answer {
   enum class Kind : uint8_t { NoKey, SameKey, NewKey, Up, Down, Clock, Pause, Fingerprint } kind;
-  int64_t value = 0;  // Clock: ms off the prediction; Pause: ms; Fingerprint
+  int64_t value = 0;  // Clock: seconds since its last answer; Pause: ms; Fingerprint
   std::string key;    // NewKey
 };
 

@@ -31,8 +31,7 @@ struct Session {
   PlaybackLimits limits;
   SteadyClock::time_point started;
   int64_t pauses = 0;
-  int64_t lastClockMs = 0;  // the clock's last answer, or its start
-  int64_t pausedMs = 0;     // paused since that answer
+  int64_t lastSecond = 0;  // the clock's last answer, or its start
   std::string lastKey;
 };
 
@@ -134,7 +133,6 @@ void PlayPause(int32_t ms, void (*backendPause)(int32_t)) {
   const Answer pause = Expect(Kind::Pause, Kind::Pause);
   if (pause.value != ms) Stop(AtTick() + " the game pauses otherwise than recorded");
   ++session.pauses;
-  session.pausedMs += ms;
   CheckTime();
   ViewerPause(ms, backendPause);
 }
@@ -143,11 +141,14 @@ void NotePause(int32_t ms) {
   if (FingerprintDue()) Append(Kind::Fingerprint, ScreenFingerprint());
   Append(Kind::Pause, ms);
   ++session.pauses;
-  session.pausedMs += ms;
 }
 
-int64_t Milliseconds(double seconds) {
-  return std::llround(seconds * 1000.0);
+// The whole seconds of a clock reading, kept where a recording can hold them.
+int64_t WholeSeconds(double seconds) {
+  const double whole = std::floor(seconds);
+  if (!(whole >= 0)) return 0;
+  return whole < static_cast<double>(kMaxClockSeconds) ? static_cast<int64_t>(whole)
+                                                       : kMaxClockSeconds - 1;
 }
 
 }  // namespace
@@ -162,9 +163,9 @@ void StartRecording(const RecordingHeader& header) {
   session.header.formatVersion = kRecordingFormatVersion;
   session.header.randomSeed = random.seed;
   session.header.randomDraws = random.draws;
-  session.header.clockStartMs = Milliseconds(clock);
+  session.header.clockStart = WholeSeconds(clock);
   session.header.fingerprintEvery = kFingerprintEvery;
-  session.lastClockMs = session.header.clockStartMs;
+  session.lastSecond = session.header.clockStart;
   session.mode = Mode::Recording;
 }
 
@@ -200,7 +201,7 @@ bool StartPlayback(std::string_view bytes, const PlaybackLimits& limits, Recordi
   session.stream = std::move(recording.answers);
   session.reader = AnswerReader(session.stream);
   session.limits = limits;
-  session.lastClockMs = session.header.clockStartMs;
+  session.lastSecond = session.header.clockStart;
   endedEarly = false;
   RestoreRandomPosition({session.header.randomSeed, session.header.randomDraws});
   session.mode = Mode::Playback;
@@ -307,14 +308,13 @@ bool PlayKeyDown(bool& down) {
 bool PlayClock(double& seconds) {
   if (session.mode != Mode::Playback) return false;
   const Answer clock = Expect(Kind::Clock, Kind::Clock);
-  int64_t ms = 0;
-  if (__builtin_add_overflow(session.lastClockMs, session.pausedMs, &ms) ||
-      __builtin_add_overflow(ms, clock.value, &ms) || ms < 0 || ms >= kMaxClockMs) {
+  int64_t second = 0;
+  if (__builtin_add_overflow(session.lastSecond, clock.value, &second) || second < 0 ||
+      second >= kMaxClockSeconds) {
     Stop(AtTick() + " the clock runs out of range");
   }
-  session.lastClockMs = ms;
-  session.pausedMs = 0;
-  seconds = static_cast<double>(ms) / 1000.0;
+  session.lastSecond = second;
+  seconds = static_cast<double>(second);
   return true;
 }
 
@@ -332,11 +332,10 @@ void NoteKeyDown(bool down) {
 
 double NoteClock(double seconds) {
   if (session.mode != Mode::Recording) return seconds;
-  const int64_t ms = Milliseconds(seconds);
-  Append(Kind::Clock, ms - (session.lastClockMs + session.pausedMs));
-  session.lastClockMs = ms;
-  session.pausedMs = 0;
-  return static_cast<double>(ms) / 1000.0;
+  const int64_t second = WholeSeconds(seconds);
+  Append(Kind::Clock, second - session.lastSecond);
+  session.lastSecond = second;
+  return static_cast<double>(second);
 }
 
 void PassPause(int32_t ms, void (*backendPause)(int32_t)) {

@@ -22,7 +22,9 @@
 
 // Starts writing down the answers. The header's game version, day and carried
 // state come from the caller; the random position and the clock are read here.
-// While recording, ClockSeconds answers in whole milliseconds.
+// While a game is recorded or replayed, ClockSeconds answers in whole
+// seconds: the game takes nothing else of the clock (it seeds its random
+// source from the clock's fraction before a game, outside any recording).
 void StartRecording(const RecordingHeader& header);
 
 bool RecordingNow();

@@ -101,7 +101,7 @@ TEST(RecordingTest, HeaderReadsBackWithTheRandomPositionAndTheCarriedState) {
   EXPECT_EQ(decoded.header.randomDraws, 1u);
   EXPECT_EQ(decoded.header.carried, (std::vector<int32_t>{7, -8}));
   EXPECT_EQ(decoded.header.pauses, kEchoTicks);
-  EXPECT_EQ(decoded.header.clockStartMs, 1'234'500);
+  EXPECT_EQ(decoded.header.clockStart, 1234);
   EXPECT_EQ(EncodeRecording(decoded), recorded.bytes);
 }
 
@@ -113,13 +113,13 @@ TEST(RecordingTest, AGameThatGoesAnotherWaySaysWhere) {
             std::string::npos);
 }
 
-TEST(RecordingTest, ClockAnswersInWholeMillisecondsWhileRecording) {
-  UseHeadlessBackend(10.0004);
+TEST(RecordingTest, ClockAnswersInWholeSecondsWhileRecording) {
+  UseHeadlessBackend(10.75);
   const double live = ClockSeconds();
   StartRecording(RecordingHeader{});
   const double recorded = ClockSeconds();
   TakeRecording();
-  EXPECT_EQ(live, 10.0004);
+  EXPECT_EQ(live, 10.75);
   EXPECT_EQ(recorded, 10.0);
 }
 
