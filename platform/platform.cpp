@@ -80,7 +80,8 @@ int32_t ReadColour(int32_t row, int32_t column) {
 
 int32_t IsKeyDown(int32_t scanCode) {
   std::lock_guard guard(Core().lock);
-  return KeyHeld(Core().keys, scanCode) ? -1 : 0;
+  const bool held = KeyHeld(Core().keys, scanCode) || KeyHeld(Core().padKeys, scanCode);
+  return held ? -1 : 0;
 }
 
 std::string TakeKey() {

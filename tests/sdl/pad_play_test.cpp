@@ -1,0 +1,118 @@
+// A gamepad plays the desktop game: SDL's virtual joystick, described to SDL
+// through SDL_GAMECONTROLLERCONFIG as a player's own mapping would be, takes
+// the title through the instructions into stage 1 and moves the hoist.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "game/flow.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdl_backend.h"
+#include "tests/support/temp_directory.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The virtual pad's buttons and axes, and the mapping that names them.
+enum VirtualButton { kA, kB, kX, kY, kStart, kUp, kDown, kLeft, kRight, kVirtualButtons };
+constexpr char kMapping[] =
+    ",Quenk test pad,a:b0,b:b1,x:b2,y:b3,start:b4,dpup:b5,dpdown:b6,dpleft:b7,dpright:b8,"
+    "leftx:a0,lefty:a1,";
+
+enum Failure { kPassed, kNoPad, kNoTitle, kNoInstructions, kNoStage, kNoHoist, kNotMoved };
+
+std::string RowText(int row) {
+  std::string text;
+  for (int column = 1; column <= 40; ++column) text += static_cast<char>(ReadGlyph(row, column));
+  return text;
+}
+
+bool WaitForText(int row, const std::string& text) {
+  for (int i = 0; i < 300; ++i) {
+    if (RowText(row).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+// The hoist's head (┌┴┐) column in the play field, or 0.
+int HoistColumn() {
+  for (int row = 4; row <= 23; ++row) {
+    const size_t at = RowText(row).find("\xda\xc1\xbf");
+    if (at != std::string::npos) return static_cast<int>(at) + 2;
+  }
+  return 0;
+}
+
+void Tap(SDL_Joystick* pad, int button) {
+  SDL_JoystickSetVirtualButton(pad, button, 1);
+  std::this_thread::sleep_for(200ms);
+  SDL_JoystickSetVirtualButton(pad, button, 0);
+}
+
+Failure Drive(SDL_Joystick* pad) {
+  if (!WaitForText(23, "press space key")) return kNoTitle;
+  Tap(pad, kA);
+  if (!WaitForText(12, "use SPACE KEY to")) return kNoInstructions;
+  Tap(pad, kX);
+  if (!WaitForText(29, "Stage 01")) return kNoStage;
+  std::this_thread::sleep_for(500ms);
+  const int before = HoistColumn();
+  if (before == 0) return kNoHoist;
+  SDL_JoystickSetVirtualAxis(pad, 0, SDL_JOYSTICK_AXIS_MAX);  // the stick pushed right
+  std::this_thread::sleep_for(600ms);
+  SDL_JoystickSetVirtualAxis(pad, 0, 0);
+  return HoistColumn() > before ? kPassed : kNotMoved;
+}
+
+SDL_Joystick* AttachPad() {
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = 2;
+  desc.nbuttons = kVirtualButtons;
+  desc.vendor_id = 0x1234;
+  desc.product_id = 0x5678;
+  desc.name = "Quenk test pad";
+  const int index = SDL_JoystickAttachVirtualEx(&desc);
+  if (index < 0) return nullptr;
+  char guid[33];
+  SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
+  setenv("SDL_GAMECONTROLLERCONFIG", (guid + std::string(kMapping)).c_str(), 1);
+  return SDL_JoystickOpen(index);
+}
+
+// In a child: the game on the SDL backend with no display to show, the pad
+// attached before the backend starts, as a pad plugged in beforehand is.
+int PlayWithPad() {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);  // the offscreen window has no focus
+  alarm(60);
+  if (SDL_Init(SDL_INIT_JOYSTICK) != 0) return kNoPad;
+  SDL_Joystick* pad = AttachPad();
+  if (!pad) return kNoPad;
+  std::thread driver([pad] { _exit(Drive(pad)); });
+  driver.detach();
+  return RunWithSdlBackend(RunProgram) + 100;
+}
+
+TEST(PadPlayTest, APadStartsAStageAndMovesTheHoist) {
+  TempDirectory directory;  // the game keeps its best score there
+  const pid_t child = fork();
+  if (child == 0) _exit(PlayWithPad());
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), kPassed)
+      << "1 no pad, 2 no title, 3 no instructions, 4 no stage, 5 no hoist, 6 not moved";
+}
+
+}  // namespace
