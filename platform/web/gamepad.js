@@ -32,6 +32,8 @@ const QuenkPads = {
       Module._quenk_pad(this.bitsOf(pad), this.axis(pad, 0), this.axis(pad, 1));
       given += 1;
     }
+    // The help below the picture tells the pad's buttons once one is seen.
+    if (given > 0) document.documentElement.classList.add("pad");
     for (const source of this.sources) {
       Module._quenk_pad(source(), 0, 0);
       given += 1;
