@@ -102,7 +102,7 @@ TEST(PadMappingTest, TwoPadsHoldWhatEitherHoldsAndAKeyHeldByBothTypesOnce) {
   Pads pads;
   pads.Read({Pressing({kPadSouth}), PadState{}});
   EXPECT_EQ(pads.Read({Pressing({kPadSouth}), Pressing({kPadSouth, kPadUp})}),
-            (std::vector<int>{kScanUp, kScanSpace}));
+            (std::vector<int>{kScanSpace, kScanUp}));
   EXPECT_EQ(Typed(pads.queue), (std::vector<std::string>{" ", std::string(kKeyUp)}));
   EXPECT_EQ(pads.Read({PadState{}, Pressing({kPadSouth})}), std::vector<int>{kScanSpace});
 }

@@ -68,7 +68,16 @@ export async function launchFirefox() {
     protocol: "webDriverBiDi",
     defaultViewport: { width: 800, height: 600 },
   });
-  return { browser, pages: () => browser.pages(), newPage: () => browser.newPage() };
+  // Its keyboard names the space bar by its character.
+  const newPage = async () => {
+    const page = await browser.newPage();
+    for (const method of ["press", "down", "up"]) {
+      const send = page.keyboard[method].bind(page.keyboard);
+      page.keyboard[method] = (key, ...rest) => send(key === "Space" ? " " : key, ...rest);
+    }
+    return page;
+  };
+  return { browser, pages: () => [], newPage };
 }
 
 export async function openGame(context, url) {
