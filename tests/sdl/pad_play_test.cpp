@@ -1,6 +1,8 @@
 // A gamepad plays the desktop game: SDL's virtual joystick, described to SDL
-// through SDL_GAMECONTROLLERCONFIG as a player's own mapping would be, takes
-// the title through the instructions into stage 1 and moves the hoist.
+// through SDL_GAMECONTROLLERCONFIG as a player's own mapping would be,
+// plugged in before the game or on its title screen, takes the title through
+// the instructions into stage 1 and moves the hoist; pulled out while held,
+// it lets go.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -26,7 +28,16 @@ constexpr char kMapping[] =
     ",Quenk test pad,a:b0,b:b1,x:b2,y:b3,start:b4,dpup:b5,dpdown:b6,dpleft:b7,dpright:b8,"
     "leftx:a0,lefty:a1,";
 
-enum Failure { kPassed, kNoPad, kNoTitle, kNoInstructions, kNoStage, kNoHoist, kNotMoved };
+enum Failure {
+  kPassed,
+  kNoPad,
+  kNoTitle,
+  kNoInstructions,
+  kNoStage,
+  kNoHoist,
+  kNotMoved,
+  kStillHeld,
+};
 
 std::string RowText(int row) {
   std::string text;
@@ -57,22 +68,18 @@ void Tap(SDL_Joystick* pad, int button) {
   SDL_JoystickSetVirtualButton(pad, button, 0);
 }
 
-Failure Drive(SDL_Joystick* pad) {
-  if (!WaitForText(23, "press space key")) return kNoTitle;
-  Tap(pad, kA);
-  if (!WaitForText(12, "use SPACE KEY to")) return kNoInstructions;
-  Tap(pad, kX);
-  if (!WaitForText(29, "Stage 01")) return kNoStage;
-  std::this_thread::sleep_for(500ms);
+// The stick pushed right for a while: whether the hoist moved.
+bool StickMovesTheHoist(SDL_Joystick* pad, int& column) {
   const int before = HoistColumn();
-  if (before == 0) return kNoHoist;
-  SDL_JoystickSetVirtualAxis(pad, 0, SDL_JOYSTICK_AXIS_MAX);  // the stick pushed right
+  SDL_JoystickSetVirtualAxis(pad, 0, SDL_JOYSTICK_AXIS_MAX);
   std::this_thread::sleep_for(600ms);
   SDL_JoystickSetVirtualAxis(pad, 0, 0);
-  return HoistColumn() > before ? kPassed : kNotMoved;
+  std::this_thread::sleep_for(200ms);
+  column = HoistColumn();
+  return column > before;
 }
 
-SDL_Joystick* AttachPad() {
+int AttachVirtualPad() {
   SDL_VirtualJoystickDesc desc{};
   desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
   desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
@@ -81,38 +88,78 @@ SDL_Joystick* AttachPad() {
   desc.vendor_id = 0x1234;
   desc.product_id = 0x5678;
   desc.name = "Quenk test pad";
-  const int index = SDL_JoystickAttachVirtualEx(&desc);
-  if (index < 0) return nullptr;
+  return SDL_JoystickAttachVirtualEx(&desc);
+}
+
+// The pad's mapping in SDL_GAMECONTROLLERCONFIG, where SDL reads it as it
+// starts: the pad is attached once to learn its GUID (the same at every
+// attaching), and detached again unless it stays plugged in.
+int DescribePad(bool keepAttached) {
+  const int index = AttachVirtualPad();
+  if (index < 0) return index;
   char guid[33];
   SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
   setenv("SDL_GAMECONTROLLERCONFIG", (guid + std::string(kMapping)).c_str(), 1);
-  return SDL_JoystickOpen(index);
+  if (!keepAttached) SDL_JoystickDetachVirtual(index);
+  return index;
 }
 
-// In a child: the game on the SDL backend with no display to show, the pad
-// attached before the backend starts, as a pad plugged in beforehand is.
-int PlayWithPad() {
+// Plugged in on the title screen when `hotPlug`; then A, X (no) into stage
+// 1, the stick moves the hoist; when `hotPlug`, the pad is pulled out with
+// the stick held right, which must let go of the arrow.
+Failure Drive(int index, bool hotPlug) {
+  if (!WaitForText(23, "press space key")) return kNoTitle;
+  if (hotPlug && (index = AttachVirtualPad()) < 0) return kNoPad;
+  SDL_Joystick* pad = SDL_JoystickOpen(index);
+  if (!pad) return kNoPad;
+  std::this_thread::sleep_for(300ms);
+  Tap(pad, kA);
+  if (!WaitForText(12, "use SPACE KEY to")) return kNoInstructions;
+  Tap(pad, kX);
+  if (!WaitForText(29, "Stage 01")) return kNoStage;
+  std::this_thread::sleep_for(500ms);
+  int column = HoistColumn();
+  if (column == 0) return kNoHoist;
+  if (!StickMovesTheHoist(pad, column)) return kNotMoved;
+  if (!hotPlug) return kPassed;
+  SDL_JoystickSetVirtualAxis(pad, 0, SDL_JOYSTICK_AXIS_MAX);
+  std::this_thread::sleep_for(300ms);
+  SDL_JoystickClose(pad);
+  SDL_JoystickDetachVirtual(index);
+  std::this_thread::sleep_for(300ms);
+  const int unplugged = HoistColumn();
+  std::this_thread::sleep_for(400ms);
+  return HoistColumn() == unplugged ? kPassed : kStillHeld;
+}
+
+// In a child: the game on the SDL backend with no display to show.
+int PlayWithPad(bool hotPlug) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);  // the offscreen window has no focus
   alarm(60);
   if (SDL_Init(SDL_INIT_JOYSTICK) != 0) return kNoPad;
-  SDL_Joystick* pad = AttachPad();
-  if (!pad) return kNoPad;
-  std::thread driver([pad] { _exit(Drive(pad)); });
+  const int index = DescribePad(!hotPlug);
+  if (index < 0) return kNoPad;
+  std::thread driver([index, hotPlug] { _exit(Drive(index, hotPlug)); });
   driver.detach();
   return RunWithSdlBackend(RunProgram) + 100;
 }
 
-TEST(PadPlayTest, APadStartsAStageAndMovesTheHoist) {
+class PadPlayTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PadPlayTest, APadStartsAStageAndMovesTheHoist) {
   TempDirectory directory;  // the game keeps its best score there
   const pid_t child = fork();
-  if (child == 0) _exit(PlayWithPad());
+  if (child == 0) _exit(PlayWithPad(GetParam()));
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), kPassed)
-      << "1 no pad, 2 no title, 3 no instructions, 4 no stage, 5 no hoist, 6 not moved";
+  EXPECT_EQ(WEXITSTATUS(status), kPassed) << "1 no pad, 2 no title, 3 no instructions, "
+                                             "4 no stage, 5 no hoist, 6 not moved, 7 still held";
 }
+
+INSTANTIATE_TEST_SUITE_P(PluggedInBeforeOrDuring, PadPlayTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "HotPlugged" : "AtStart"; });
 
 }  // namespace
