@@ -330,18 +330,6 @@ char PositionLetter(KeyUsage usage, uint16_t modifiers) {
   return static_cast<char>(base + (usage - kUsageA));
 }
 
-// The one code point of UTF-8 `text`, or 0 when it holds more or none.
-char32_t OnlyCodePoint(const std::string& text) {
-  if (text.empty()) return 0;
-  const auto lead = static_cast<unsigned char>(text[0]);
-  const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  if (text.size() != length) return 0;
-  if (length == 1) return lead;
-  char32_t point = lead & (0xFF >> (length + 1));
-  for (size_t i = 1; i < length; ++i) point = (point << 6) | (text[i] & 0x3F);
-  return point;
-}
-
 // The text a key press types, or its position's letter when the layout
 // puts something other than a Latin letter on a letter key.
 std::vector<std::string> KeysOfTyped(const std::string& text, char positionLetter) {

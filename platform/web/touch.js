@@ -47,13 +47,9 @@ const QuenkTouch = {
       }
     }
     let held = 0;
-    let ours = false;
     for (const touch of event.touches) {
-      if (!this.fingers.has(touch.identifier)) continue;
-      held |= this.bitsAt(touch.clientX, touch.clientY);
-      ours = true;
+      if (this.fingers.has(touch.identifier)) held |= this.bitsAt(touch.clientX, touch.clientY);
     }
-    for (const touch of event.changedTouches) ours ||= this.fingers.has(touch.identifier);
     this.held = held;
     this.tapped |= held;
     document.querySelectorAll("#touch [data-pad], #touch-dpad").forEach((element) => {
@@ -61,7 +57,7 @@ const QuenkTouch = {
       element.classList.toggle("down", (held & bits) !== 0);
     });
     // No zoom, scroll, selection or menu from a finger on the controls.
-    if (ours || event.type === "touchstart") event.preventDefault();
+    event.preventDefault();
     if (event.type === "touchstart") Quenk.unlockAudio();
   },
 

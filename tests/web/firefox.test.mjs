@@ -1,6 +1,6 @@
 // The browser tests that matter, in Firefox too: the title, a stage started,
-// a held arrow, the quit dialog, the best score stored byte for byte and read
-// back, and a test gamepad given to the page.
+// a held arrow, the quit dialog, a whole stage played, the best score stored
+// byte for byte and read back, and a test gamepad given to the page.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import {
@@ -49,6 +49,21 @@ test("the quit dialog: N plays on, Y quits to the title", async () => {
   await player.waitFor(page, dialogShown, "the quit dialog again");
   await page.keyboard.press("y");
   await player.waitFor(page, titleShown, "the title after Y");
+});
+
+test("a whole stage played, and the new best score stored byte for byte", async () => {
+  await page.reload();
+  await startStage1(page, player);
+  await player.playUntil(page, (s) => s.shows(12, 15, " Stage Clear "), 90000);
+  const stage2 = await player.waitFor(page, stageShown("02"), "stage 2", 20000);
+  const score = Number(stage2.cells(2, 9, 8));
+  assert.ok(score > 100, `stage 1 scored only ${score}, less than the stored best`);
+  await page.keyboard.press("Escape");
+  await player.waitFor(page, dialogShown, "the quit dialog");
+  await page.keyboard.press("y");
+  await player.waitFor(page, titleShown, "the title after Y");
+  const expected = bytesOf(`hi-score\r\n ${score}\r\n`);
+  assert.deepEqual(await waitForStoredFile(page, player, "hiscore.txt", expected), expected);
 });
 
 test("a test gamepad starts stage 1 and moves the hoist", async () => {
