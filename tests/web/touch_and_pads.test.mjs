@@ -118,12 +118,14 @@ describe("touch on a phone", () => {
   // Puts down, moves or lifts fingers: `points` maps a finger's id to where
   // it is now, or to null when it is lifted.
   async function touch(points) {
+    const down = fingers.size;
     let added = false;
     for (const [id, at] of Object.entries(points)) {
       if (at && !fingers.has(id)) added = true;
       if (at) fingers.set(id, at); else fingers.delete(id);
     }
     const touchPoints = [...fingers].map(([id, at]) => ({ id: Number(id), ...at }));
+    if (down === 0 && touchPoints.length === 0) return;  // no finger was down, none is
     const type = added ? "touchStart" : touchPoints.length ? "touchMove" : "touchEnd";
     await session.send("Input.dispatchTouchEvent", { type, touchPoints });
   }
