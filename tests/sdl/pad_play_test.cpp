@@ -46,7 +46,7 @@ std::string RowText(int row) {
 }
 
 bool WaitForText(int row, const std::string& text) {
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 750; ++i) {  // 15 s: the sanitizers' builds start slowly
     if (RowText(row).find(text) != std::string::npos) return true;
     std::this_thread::sleep_for(20ms);
   }
@@ -126,9 +126,10 @@ Failure Drive(int index, bool hotPlug) {
   std::this_thread::sleep_for(300ms);
   SDL_JoystickClose(pad);
   SDL_JoystickDetachVirtual(index);
-  std::this_thread::sleep_for(300ms);
+  // Held on, the hoist would still be far from the rail's end meanwhile.
+  std::this_thread::sleep_for(500ms);
   const int unplugged = HoistColumn();
-  std::this_thread::sleep_for(400ms);
+  std::this_thread::sleep_for(450ms);
   return HoistColumn() == unplugged ? kPassed : kStillHeld;
 }
 
