@@ -1,6 +1,8 @@
 // The browser tests that matter, in Firefox too: the title, a stage started,
 // a held arrow, the quit dialog, a whole stage played, the best score stored
-// byte for byte and read back, and a test gamepad given to the page.
+// byte for byte and read back, a test gamepad given to the page, and the
+// touch controls (asked for by the address: desktop Firefox's pointer is
+// not coarse) with two fingers at once.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import {
@@ -93,4 +95,38 @@ test("a test gamepad starts stage 1 and moves the hoist", async () => {
   const moving = await headColumns(5);
   await setButton(15, false);
   assert.ok(moving[4] >= moving[0] + 3, `the pad did not move the hoist: ${moving}`);
+});
+
+test("touch: grip and N to stage 1, a held direction with grip tapped, Esc and Y", async () => {
+  const phone = await launchFirefox({ touch: true });
+  try {
+    const touchPage = await phone.newPage();
+    await touchPage.goto(site.url + "?touch");
+    const centre = async (selector, dx = 0) => {
+      const box = await (await touchPage.$(selector)).boundingBox();
+      return [box.x + box.width * (0.5 + dx / 2), box.y + box.height / 2];
+    };
+    const tapOn = async (selector) => {
+      const finger = await touchPage.touchscreen.touchStart(...await centre(selector));
+      await player.look(touchPage);
+      await player.look(touchPage);
+      await finger.end();
+    };
+    await player.waitFor(touchPage, titleShown, "the title");
+    await tapOn("#touch-grip");
+    await player.waitFor(touchPage, instructionsShown, "the instructions");
+    await tapOn("#touch-no");
+    await player.waitFor(touchPage, stageShown("01"), "stage 1");
+    const held = await touchPage.touchscreen.touchStart(...await centre("#touch-dpad", 0.7));
+    await tapOn("#touch-grip");  // a second finger while the first holds
+    const moving = (await player.lookAtPauses(touchPage, 5, kTickMs)).map((s) => s.head()[1]);
+    await held.end();
+    assert.ok(moving[4] >= moving[0] + 3, `a held direction did not move the hoist: ${moving}`);
+    await tapOn("#touch-escape");
+    await player.waitFor(touchPage, dialogShown, "the quit dialog");
+    await tapOn("#touch-yes");
+    await player.waitFor(touchPage, titleShown, "the title after Y");
+  } finally {
+    await phone.browser.close();
+  }
 });

@@ -59,14 +59,16 @@ export async function launch(dir = fs.mkdtempSync(path.join(os.tmpdir(), "quenk-
 }
 
 // Debian's Firefox driven over WebDriver BiDi by puppeteer-core, with a
-// fresh profile; its pages answer the calls the tests make of a Chromium page.
-export async function launchFirefox() {
+// fresh profile; its pages answer the calls the tests make of a Chromium
+// page. `touch` gives it a phone-sized page with touch events.
+export async function launchFirefox({ touch = false } = {}) {
   const browser = await puppeteer.launch({
     browser: "firefox",
     executablePath: "/usr/bin/firefox-esr",
     headless: true,
     protocol: "webDriverBiDi",
-    defaultViewport: { width: 800, height: 600 },
+    defaultViewport: touch ? { width: 390, height: 844, hasTouch: true } : { width: 800, height: 600 },
+    extraPrefsFirefox: touch ? { "dom.w3c_touch_events.enabled": 1 } : {},
   });
   // Its keyboard names the space bar by its character.
   const newPage = async () => {
