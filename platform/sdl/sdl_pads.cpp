@@ -19,25 +19,42 @@ float AxisOf(SDL_GameController* pad, SDL_GameControllerAxis axis) {
   return std::max(-1.0F, SDL_GameControllerGetAxis(pad, axis) / kAxisTravel);
 }
 
+SdlPad* FindPad(SdlPads& pads, SDL_JoystickID instance) {
+  for (SdlPad& pad : pads.open) {
+    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad.controller)) == instance) {
+      return &pad;
+    }
+  }
+  return nullptr;
+}
+
 void OpenPad(SdlPads& pads, int deviceIndex) {
-  SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
-  if (!pad) return;
+  SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+  if (!controller) return;
   // SDL may announce a pad twice (at start-up and as it is found); it
   // hands back the same handle, which is kept once.
-  if (std::find(pads.open.begin(), pads.open.end(), pad) != pads.open.end()) {
-    SDL_GameControllerClose(pad);
-    return;
+  for (const SdlPad& pad : pads.open) {
+    if (pad.controller == controller) {
+      SDL_GameControllerClose(controller);
+      return;
+    }
   }
-  pads.open.push_back(pad);
+  pads.open.push_back({.controller = controller});
 }
 
 void ClosePad(SdlPads& pads, SDL_JoystickID instance) {
-  const auto gone = std::find_if(pads.open.begin(), pads.open.end(), [instance](auto* pad) {
-    return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == instance;
-  });
-  if (gone == pads.open.end()) return;
-  SDL_GameControllerClose(*gone);
-  pads.open.erase(gone);
+  SdlPad* gone = FindPad(pads, instance);
+  if (!gone) return;
+  SDL_GameControllerClose(gone->controller);
+  pads.open.erase(pads.open.begin() + (gone - pads.open.data()));
+}
+
+void NotePress(SdlPads& pads, const SDL_ControllerButtonEvent& event) {
+  SdlPad* pad = FindPad(pads, event.which);
+  if (!pad) return;
+  for (const auto& [sdl, button] : kButtons) {
+    if (sdl == event.button) pad->pressedSince[button] = true;
+  }
 }
 
 }  // namespace
@@ -47,27 +64,31 @@ bool HandlePadEvent(SdlPads& pads, const SDL_Event& event) {
     OpenPad(pads, event.cdevice.which);
   } else if (event.type == SDL_CONTROLLERDEVICEREMOVED) {
     ClosePad(pads, event.cdevice.which);
+  } else if (event.type == SDL_CONTROLLERBUTTONDOWN) {
+    NotePress(pads, event.cbutton);
   } else {
     return false;
   }
   return true;
 }
 
-std::vector<PadState> ReadSdlPads(const SdlPads& pads) {
+std::vector<PadState> ReadSdlPads(SdlPads& pads) {
   std::vector<PadState> states;
-  for (SDL_GameController* pad : pads.open) {
+  for (SdlPad& pad : pads.open) {
     PadState state;
     for (const auto& [sdl, button] : kButtons) {
-      state.pressed[button] = SDL_GameControllerGetButton(pad, sdl) != 0;
+      state.pressed[button] =
+          SDL_GameControllerGetButton(pad.controller, sdl) != 0 || pad.pressedSince[button];
     }
-    state.stickX = AxisOf(pad, SDL_CONTROLLER_AXIS_LEFTX);
-    state.stickY = AxisOf(pad, SDL_CONTROLLER_AXIS_LEFTY);
+    pad.pressedSince.fill(false);
+    state.stickX = AxisOf(pad.controller, SDL_CONTROLLER_AXIS_LEFTX);
+    state.stickY = AxisOf(pad.controller, SDL_CONTROLLER_AXIS_LEFTY);
     states.push_back(state);
   }
   return states;
 }
 
 void CloseSdlPads(SdlPads& pads) {
-  for (SDL_GameController* pad : pads.open) SDL_GameControllerClose(pad);
+  for (const SdlPad& pad : pads.open) SDL_GameControllerClose(pad.controller);
   pads.open.clear();
 }

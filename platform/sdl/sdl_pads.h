@@ -5,18 +5,27 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <vector>
 
 #include "platform/input/pad_mapping.h"
 
-struct SdlPads {
-  std::vector<SDL_GameController*> open;
+struct SdlPad {
+  SDL_GameController* controller = nullptr;
+  // Buttons pressed since the last reading: a press and its release handled
+  // together (a quick tap while the main thread was busy) still count once.
+  std::array<bool, kPadButtons> pressedSince{};
 };
 
-// Opens a pad that arrived, closes one that left; false for other events.
+struct SdlPads {
+  std::vector<SdlPad> open;
+};
+
+// Opens a pad that arrived, closes one that left, notes a button pressed;
+// false for other events.
 bool HandlePadEvent(SdlPads& pads, const SDL_Event& event);
 
-// The state of every open pad.
-std::vector<PadState> ReadSdlPads(const SdlPads& pads);
+// The state of every open pad, with the buttons pressed since the last reading.
+std::vector<PadState> ReadSdlPads(SdlPads& pads);
 
 void CloseSdlPads(SdlPads& pads);

@@ -1,6 +1,6 @@
-// A gamepad plays the desktop game: SDL's virtual joystick, described to SDL
-// through SDL_GAMECONTROLLERCONFIG as a player's own mapping would be,
-// plugged in before the game or on its title screen, takes the title through
+// A gamepad plays the desktop game: SDL's virtual joystick, which SDL maps
+// itself (it takes no mapping of a player's for it, so SDL_GAMECONTROLLERCONFIG
+// is not tried here), plugged in before the game or on its title screen, takes the title through
 // the instructions into stage 1 and moves the hoist; pulled out while held,
 // it lets go.
 #include <SDL.h>
@@ -22,11 +22,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The virtual pad's buttons and axes, and the mapping that names them.
-enum VirtualButton { kA, kB, kX, kY, kStart, kUp, kDown, kLeft, kRight, kVirtualButtons };
-constexpr char kMapping[] =
-    ",Quenk test pad,a:b0,b:b1,x:b2,y:b3,start:b4,dpup:b5,dpdown:b6,dpleft:b7,dpright:b8,"
-    "leftx:a0,lefty:a1,";
+// SDL maps a virtual pad's buttons in its own order: A, B, X, Y, Back,
+// Guide, Start, the sticks, the shoulders, then the direction pad.
+enum VirtualButton { kA = 0, kX = 2, kVirtualButtons = 15 };
 
 enum Failure {
   kPassed,
@@ -91,19 +89,6 @@ int AttachVirtualPad() {
   return SDL_JoystickAttachVirtualEx(&desc);
 }
 
-// The pad's mapping in SDL_GAMECONTROLLERCONFIG, where SDL reads it as it
-// starts: the pad is attached once to learn its GUID (the same at every
-// attaching), and detached again unless it stays plugged in.
-int DescribePad(bool keepAttached) {
-  const int index = AttachVirtualPad();
-  if (index < 0) return index;
-  char guid[33];
-  SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
-  setenv("SDL_GAMECONTROLLERCONFIG", (guid + std::string(kMapping)).c_str(), 1);
-  if (!keepAttached) SDL_JoystickDetachVirtual(index);
-  return index;
-}
-
 // Plugged in on the title screen when `hotPlug`; then A, X (no) into stage
 // 1, the stick moves the hoist; when `hotPlug`, the pad is pulled out with
 // the stick held right, which must let go of the arrow.
@@ -140,7 +125,7 @@ int PlayWithPad(bool hotPlug) {
   setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);  // the offscreen window has no focus
   alarm(60);
   if (SDL_Init(SDL_INIT_JOYSTICK) != 0) return kNoPad;
-  const int index = DescribePad(!hotPlug);
+  const int index = hotPlug ? 0 : AttachVirtualPad();
   if (index < 0) return kNoPad;
   std::thread driver([index, hotPlug] { _exit(Drive(index, hotPlug)); });
   driver.detach();
