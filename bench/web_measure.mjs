@@ -1,6 +1,6 @@
 // Measures the web version in Debian's headless Chromium and prints one
 // "name value" line per measure, for scripts/measure:
-//   web_bytes / web_gzip_bytes  what the browser fetches: index.html, .js, .wasm
+//   web_bytes / web_gzip_bytes  what the browser fetches: every file of the site
 //                               (as they are, and each compressed by gzip -9)
 //   web_first_title_ms          navigation start to the canvas drawing the title,
 //                               on the first visit (a fresh profile: the stored
@@ -11,6 +11,8 @@
 //   web_play_cpu_percent        the same during stage 1, the hoist driven
 //   web_idle_renderer_percent / web_play_renderer_percent
 //                               the part of it in the page's renderer process
+//   web_pad_idle_cpu_percent    the title screen's, with a gamepad connected
+//                               and nothing pressed (read at every pause)
 //   web_title_draws_per_second / web_play_draws_per_second
 //                               canvas updates, and web_play_ticks_per_second
 //   node bench/web_measure.mjs SITE_DIR WEB_PLAYER
@@ -24,13 +26,12 @@ const [site, webPlayer] = process.argv.slice(2);
 const kCpuSeconds = 10;
 const kHoldMs = 2500;
 const kClockTicksPerSecond = 100;  // USER_HZ
-const kFiles = ["index.html", "index.js", "index.wasm"];
 const kReloads = 5;
 
 function sizes() {
   let bytes = 0;
   let gzipBytes = 0;
-  for (const file of kFiles) {
+  for (const file of fs.readdirSync(site)) {
     const data = fs.readFileSync(path.join(site, file));
     bytes += data.length;
     gzipBytes += zlib.gzipSync(data, { level: 9 }).length;
@@ -132,6 +133,13 @@ try {
   later.sort((a, b) => a - b);
   console.log(`web_title_ms ${later[Math.floor(kReloads / 2)].toFixed(1)}`);
   const idle = await usage(page, dir, kCpuSeconds, waitUntil);
+  await page.evaluate(() => {
+    const buttons = Array.from({ length: 17 }, () => ({ pressed: false, value: 0 }));
+    const pad = { id: "measured pad", index: 0, connected: true, mapping: "standard",
+                  timestamp: 0, axes: [0, 0, 0, 0], buttons };
+    Object.defineProperty(Navigator.prototype, "getGamepads", { value: () => [pad] });
+  });
+  const padIdle = await usage(page, dir, kCpuSeconds, waitUntil);
   await page.keyboard.press("Space");
   await player.waitFor(page, instructionsShown, "the instructions");
   await page.keyboard.press("n");
@@ -139,6 +147,7 @@ try {
   const play = await usage(page, dir, kCpuSeconds, (end) => driveHoist(page, end));
   console.log(`web_idle_cpu_percent ${idle.cpu.toFixed(2)}`);
   console.log(`web_play_cpu_percent ${play.cpu.toFixed(2)}`);
+  console.log(`web_pad_idle_cpu_percent ${padIdle.cpu.toFixed(2)}`);
   console.log(`web_idle_renderer_percent ${idle.renderer.toFixed(2)}`);
   console.log(`web_play_renderer_percent ${play.renderer.toFixed(2)}`);
   console.log(`web_title_draws_per_second ${idle.draws.toFixed(2)}`);

@@ -68,3 +68,12 @@ foreach(file ${QUENK_PAGE_FILES})
   list(APPEND QUENK_SITE_PAGE_FILES ${QUENK_SITE_DIR}/${name})
 endforeach()
 add_custom_target(web_page ALL DEPENDS ${QUENK_SITE_PAGE_FILES})
+
+# The service worker that keeps the site offline, written after everything
+# else in the site (configure_file leaves it alone when nothing changed).
+add_custom_target(web_offline ALL
+  COMMAND ${CMAKE_COMMAND} -DSITE_DIR=${QUENK_SITE_DIR}
+          -DTEMPLATE=${CMAKE_SOURCE_DIR}/platform/web/sw.js.in
+          -P ${CMAKE_SOURCE_DIR}/cmake/service_worker.cmake
+  COMMENT "Writing the service worker")
+add_dependencies(web_offline quenk web_page)

@@ -9,6 +9,7 @@
 #include "platform/cell_screen.h"
 #include "platform/input/key_queue.h"
 #include "platform/input/key_table.h"
+#include "platform/input/pad_mapping.h"
 
 struct Backend {
   void (*open)();             // brings up the display; blocks until it is up
@@ -25,6 +26,8 @@ struct PlatformCore {
   std::mutex lock;
   CellScreen screen;
   KeyTable keys;
+  KeyTable padKeys;  // what the gamepads hold, beside the keyboard's keys
+  PadReading pads;
   KeyQueue queue;
 };
 

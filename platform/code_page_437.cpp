@@ -88,3 +88,10 @@ void AppendUtf8(std::string& out, char32_t cp) {
     out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
 }
+
+char32_t OnlyCodePoint(std::string_view utf8) {
+  if (utf8.empty()) return 0;
+  size_t i = 0;
+  const char32_t codePoint = NextCodePoint(utf8, i);
+  return i == utf8.size() ? codePoint : 0;
+}

@@ -86,7 +86,7 @@ int32_t IsKeyDown(int32_t scanCode) {
   if (!PlayKeyDown(held)) {
     {
       std::lock_guard guard(Core().lock);
-      held = KeyHeld(Core().keys, scanCode);
+      held = KeyHeld(Core().keys, scanCode) || KeyHeld(Core().padKeys, scanCode);
     }
     NoteKeyDown(held);
   }

@@ -205,6 +205,7 @@ def web_rows(web, window):
     later = web.get("web_title_ms", math.nan)
     idle = web.get("web_idle_cpu_percent", math.nan)
     play = web.get("web_play_cpu_percent", math.nan)
+    pad_idle = web.get("web_pad_idle_cpu_percent", math.nan)
     idle_renderer = web.get("web_idle_renderer_percent", math.nan)
     play_renderer = web.get("web_play_renderer_percent", math.nan)
     title_draws = web.get("web_title_draws_per_second", math.nan)
@@ -214,7 +215,7 @@ def web_rows(web, window):
     desktop_idle = window.get("idle_cpu_percent", math.nan)
     desktop_play = window.get("play_cpu_percent", math.nan)
     return [
-        ("web: bytes fetched (HTML + JS + wasm)", f"{raw:.1f} kB, {gzip:.1f} kB gzip-compressed",
+        ("web: bytes fetched (the whole site)", f"{raw:.1f} kB, {gzip:.1f} kB gzip-compressed",
          f"< {WEB_GZIP_TARGET_KB} kB compressed", verdict(gzip, gzip < WEB_GZIP_TARGET_KB)),
         ("web: navigation to title shown, first visit (fresh profile)",
          f"{first:.0f} ms (desktop start: {desktop_start:.0f} ms)", "", ""),
@@ -223,6 +224,8 @@ def web_rows(web, window):
         ("web: browser CPU on the title screen",
          f"{idle:.2f} % of a core, page {idle_renderer:.2f} % (desktop {desktop_idle:.2f} %)",
          "", ""),
+        ("web: browser CPU on the title screen, a gamepad connected, nothing pressed",
+         f"{pad_idle:.2f} % of a core (without: {idle:.2f} %)", "", ""),
         ("web: browser CPU in play, hoist driven",
          f"{play:.2f} % of a core, page {play_renderer:.2f} % (desktop {desktop_play:.2f} %)",
          "", ""),

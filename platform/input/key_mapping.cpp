@@ -320,7 +320,34 @@ KeyPress CharacterPress(KeyUsage usage, char32_t character, const Modifiers& m) 
   return press;
 }
 
+bool IsLetterKey(KeyUsage usage) {
+  return usage >= kUsageA && usage <= kUsageZ;
+}
+
+// The letter at a letter key's position, in capitals with Shift.
+char PositionLetter(KeyUsage usage, uint16_t modifiers) {
+  const char base = (modifiers & kModShift) != 0 ? 'A' : 'a';
+  return static_cast<char>(base + (usage - kUsageA));
+}
+
+// The text a key press types, or its position's letter when the layout
+// puts something other than a Latin letter on a letter key.
+std::vector<std::string> KeysOfTyped(const std::string& text, char positionLetter) {
+  const char32_t typed = OnlyCodePoint(text);
+  if (positionLetter != 0 && typed >= 0x80 && !IsLatinLetter(typed)) {
+    return {Character(positionLetter)};
+  }
+  return KeysOfText(text.c_str());
+}
+
 }  // namespace
+
+bool IsLatinLetter(char32_t c) {
+  constexpr char32_t kTimes = 0xD7, kDivide = 0xF7;
+  if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z')) return true;
+  if (c >= 0xC0 && c <= 0x24F) return c != kTimes && c != kDivide;  // Latin-1 to Extended-B
+  return c >= 0x1E00 && c <= 0x1EFF;                                // Latin Extended Additional
+}
 
 int SetOneScanCode(KeyUsage usage) {
   for (const ScanPair& pair : kSetOneCodes) {
@@ -357,12 +384,17 @@ EventKeys KeysOfEvent(const KeyEvent& event, KeyEventFilter& filter) {
   if (event.kind == KeyEvent::kPress) {
     KeyPress press = MeaningOfKeyPress(event.usage, event.layoutCharacter, event.modifiers);
     filter.swallowText = press.swallowText;
+    // AltGr's characters are the layout's own symbols, not letters to replace.
+    const bool altGr = (event.modifiers & (kModRightAlt | kModAltGr)) != 0;
+    filter.positionLetter =
+        IsLetterKey(event.usage) && !altGr ? PositionLetter(event.usage, event.modifiers) : 0;
     // A held Alt+Enter switches once, not again on every auto-repeat.
     result.toggleFullScreen = press.toggleFullScreen && !event.repeat;
     if (!press.key.empty()) result.keys.push_back(std::move(press.key));
   } else if (event.kind == KeyEvent::kText) {
-    if (!filter.swallowText) result.keys = KeysOfText(event.text.c_str());
+    if (!filter.swallowText) result.keys = KeysOfTyped(event.text, filter.positionLetter);
     filter.swallowText = false;
+    filter.positionLetter = 0;
   } else {
     result.keys.emplace_back(kKeyCloseRequest);
   }

@@ -37,10 +37,17 @@ struct EventKeys {
   bool toggleFullScreen = false;
 };
 
-// Remembers across events whether the last key press swallows its text.
+// Remembers across events whether the last key press swallows its text, and
+// the letter of its position when it was a letter key: a layout whose letter
+// keys type no Latin letter (Cyrillic, Greek ...) types that letter instead,
+// so Y and N answer wherever they sit.
 struct KeyEventFilter {
   bool swallowText = false;
+  char positionLetter = 0;
 };
+
+// Whether `c` is a letter of the Latin alphabet, with or without accents.
+bool IsLatinLetter(char32_t c);
 
 EventKeys KeysOfEvent(const KeyEvent& event, KeyEventFilter& filter);
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/file_update.h"
@@ -23,6 +24,7 @@
 #ifdef QUENK_HAS_XKB_GUARD
 #include "platform/sdl/xkb_guard.h"
 #endif
+#include "platform/sdl/sdl_pads.h"
 
 namespace {
 
@@ -63,6 +65,7 @@ struct MainLoop {
   Display display;
   Beeper beeper;
   KeyEventFilter filter;
+  SdlPads pads;
   bool focused = false;
   bool startWindowed = false;
 };
@@ -174,6 +177,7 @@ bool InitVideo() {
 }
 
 void Shutdown(MainLoop& loop) {
+  CloseSdlPads(loop.pads);
   CloseDisplay(loop.display);
   CloseBeeper(loop.beeper);
   SDL_Quit();
@@ -212,7 +216,16 @@ void PollHeldKeys(MainLoop& loop) {
   }
 }
 
+// SDL ignores pads while another window has the focus (its default), so
+// what they hold is read whatever the focus.
+void PollPads(MainLoop& loop) {
+  const std::vector<PadState> states = ReadSdlPads(loop.pads);
+  std::lock_guard guard(Core().lock);
+  ReadPads(states, Core().pads, Core().padKeys, Core().queue);
+}
+
 void HandleEvent(MainLoop& loop, const SDL_Event& event) {
+  if (HandlePadEvent(loop.pads, event)) return;
   HandleDisplayEvent(loop.display, event);
   const std::optional<KeyEvent> keyEvent = KeyEventOfSdl(event);
   if (!keyEvent) return;
@@ -226,6 +239,7 @@ void HandleEvent(MainLoop& loop, const SDL_Event& event) {
 void Tick(MainLoop& loop) {
   ServeOpenRequest(loop);
   PollHeldKeys(loop);
+  PollPads(loop);
   for (int beeps = requests.beeps.exchange(0); beeps > 0; --beeps) QueueBeep(loop.beeper);
   QuietBeeper(loop.beeper);
   if (loop.display.window) PresentDisplayFrame(loop.display, Core());
@@ -257,6 +271,10 @@ int RunWithSdlBackend(int (*program)(), void (*beforeSignalExit)(), bool startWi
   KeepXkbGuard();
 #endif
   if (!InitVideo()) return kNoDisplayStatus;
+  // Without pads (no joystick support, say) the keyboard still plays.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    std::fprintf(stderr, "quenk: no gamepads: %s\n", SDL_GetError());
+  }
   static MainLoop loop;
   loop.startWindowed = startWindowed;
   requests.wakeEvent = SDL_RegisterEvents(1);

@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/code_page_437.h"
+
 namespace {
 
 struct CodeName {
@@ -87,18 +89,6 @@ KeyUsage PatternUsage(std::string_view code) {
   return kUsageNone;
 }
 
-// The one code point of `key`, or 0 when it is a key's name (or empty).
-char32_t SingleCodePoint(std::string_view key) {
-  if (key.empty()) return 0;
-  const auto lead = static_cast<unsigned char>(key[0]);
-  const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  if (key.size() != length) return 0;
-  if (length == 1) return lead;
-  char32_t point = lead & (0xFF >> (length + 1));
-  for (size_t i = 1; i < length; ++i) point = (point << 6) | (key[i] & 0x3F);
-  return point;
-}
-
 char32_t LowerCase(char32_t c) {
   return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c;
 }
@@ -127,7 +117,7 @@ uint16_t KeyModifiersOfBrowser(int browserModifiers) {
 
 std::vector<KeyEvent> KeyEventsOfKeyDown(std::string_view code, std::string_view key,
                                          int browserModifiers, bool repeat) {
-  const char32_t character = SingleCodePoint(key);
+  const char32_t character = OnlyCodePoint(key);  // 0 for a key's name
   KeyEvent press;
   press.usage = UsageOfCode(code);
   press.layoutCharacter = character < 0x80 ? LowerCase(character) : 0;

@@ -248,6 +248,26 @@ TEST(KeyEventsTest, AltGrKeepsTypingItsCharacter) {
             std::vector<std::string>{"@"});
 }
 
+// Russian and Greek layouts put н/т and υ/ν where Y and N sit; French AZERTY
+// and German QWERTZ give Latin letters elsewhere, which stay as they are.
+TEST(KeyEventsTest, LetterKeysOfNonLatinLayoutsTypeTheirPositionsLetter) {
+  const KeyUsage y = UsageLetter('y'), n = UsageLetter('n');
+  EXPECT_EQ(KeysOf({KeyDown(y, 0, kModNone), Text("\xd0\xbd"), KeyDown(n, 0, kModNone),
+                    Text("\xd1\x82"), KeyDown(y, 0, kModLeftShift), Text("\xd0\x9d")}),
+            (std::vector<std::string>{"y", "n", "Y"}));
+  EXPECT_EQ(KeysOf({KeyDown(y, 0, kModNone), Text("\xcf\x85"), KeyDown(n, 0, kModNone),
+                    Text("\xce\xbd")}),
+            (std::vector<std::string>{"y", "n"}));
+  // QWERTZ's Y key is at Z's position, AZERTY's A at Q's and its é on the
+  // 2 key; Turkish ı is Latin (code page 437 lacks it); AltGr's € no letter.
+  EXPECT_EQ(KeysOf({KeyDown(UsageLetter('z'), U'y', kModNone), Text("y"),
+                    KeyDown(UsageLetter('q'), U'a', kModNone), Text("a"),
+                    KeyDown(UsageDigit(2), 0, kModNone), Text("\xc3\xa9"),
+                    KeyDown(UsageLetter('i'), 0, kModNone), Text("\xc4\xb1"),
+                    KeyDown(UsageLetter('e'), 0, kModRightAlt), Text("\xe2\x82\xac")}),
+            (std::vector<std::string>{"y", "a", "\x82"}));
+}
+
 TEST(KeyEventsTest, CloseButtonAndAltF4BothQueueTheCloseRequest) {
   EXPECT_EQ(KeysOf({CloseRequest(), KeyDown(UsageF(4), 0, kModLeftAlt),
                     KeyDown(UsageF(4), 0, kModLeftAlt, true)}),

@@ -167,7 +167,7 @@ test("after a key press the beep is a 1000 Hz square tone of 250 ms", async () =
   assert.ok(Math.abs(tone[0][2] - 0.25) < 0.01, `lasts ${tone[0][2]} s`);
 });
 
-test("Alt+Enter and the page's control switch full screen on and off", async () => {
+test("Alt+Enter and the page's control switch full screen on, Alt+Enter off", async () => {
   const fullScreen = () => page.evaluate(() => document.fullscreenElement !== null);
   await page.keyboard.press("Alt+Enter");
   await page.waitForFunction(() => document.fullscreenElement !== null);
@@ -176,8 +176,12 @@ test("Alt+Enter and the page's control switch full screen on and off", async () 
   await page.locator("#full-screen").click();
   await page.waitForFunction(() => document.fullscreenElement !== null);
   assert.ok(await fullScreen());
-  await page.locator("#full-screen").click();
+  // In full screen the picture alone fills the screen: the bar and its
+  // control are gone, and Alt+Enter (or a held Escape) leaves.
+  assert.equal(await page.locator("#full-screen").isVisible(), false);
+  await page.keyboard.press("Alt+Enter");
   await page.waitForFunction(() => document.fullscreenElement === null);
+  assert.equal(await page.locator("#full-screen").isVisible(), true);
   await player.waitFor(page, titleShown, "the title, after switching");
 });
 

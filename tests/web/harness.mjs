@@ -5,13 +5,15 @@
 //   QUENK_SITE        the web build's folder (index.html, index.js, index.wasm)
 //   QUENK_WEB_PLAYER  the web_player program
 import { chromium } from "playwright-core";
+import puppeteer from "puppeteer-core";
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 
-const kTypes = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+const kTypes = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+  ".css": "text/css", ".svg": "image/svg+xml", ".webmanifest": "application/manifest+json" };
 // Chromium as root on a machine without network: no sandbox, no GPU, and no
 // background connections, which would be refused.
 const kChromiumFlags = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -34,19 +36,50 @@ export function serveSite(root = process.env.QUENK_SITE) {
   });
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve({
     url: `http://127.0.0.1:${server.address().port}/`,
-    close: () => new Promise((done) => server.close(done)),
+    // The browser keeps its connections open; they are cut, as a lost network would.
+    close: () => new Promise((done) => {
+      server.close(done);
+      server.closeAllConnections();
+    }),
   })));
 }
 
-// A browser with a fresh profile of its own (kept for a restart in `dir`).
-export async function launch(dir = fs.mkdtempSync(path.join(os.tmpdir(), "quenk-chromium-"))) {
+// A browser with a fresh profile of its own (kept for a restart in `dir`);
+// `device` may ask for another viewport, touch and a pixel ratio.
+export async function launch(dir = fs.mkdtempSync(path.join(os.tmpdir(), "quenk-chromium-")),
+                             device = {}) {
   const context = await chromium.launchPersistentContext(dir, {
     executablePath: "/usr/bin/chromium",
     headless: true,
     args: kChromiumFlags,
     viewport: { width: 800, height: 600 },
+    ...device,
   });
   return { context, dir };
+}
+
+// Debian's Firefox driven over WebDriver BiDi by puppeteer-core, with a
+// fresh profile; its pages answer the calls the tests make of a Chromium
+// page. `touch` gives it a phone-sized page with touch events.
+export async function launchFirefox({ touch = false } = {}) {
+  const browser = await puppeteer.launch({
+    browser: "firefox",
+    executablePath: "/usr/bin/firefox-esr",
+    headless: true,
+    protocol: "webDriverBiDi",
+    defaultViewport: touch ? { width: 390, height: 844, hasTouch: true } : { width: 800, height: 600 },
+    extraPrefsFirefox: touch ? { "dom.w3c_touch_events.enabled": 1 } : {},
+  });
+  // Its keyboard names the space bar by its character.
+  const newPage = async () => {
+    const page = await browser.newPage();
+    for (const method of ["press", "down", "up"]) {
+      const send = page.keyboard[method].bind(page.keyboard);
+      page.keyboard[method] = (key, ...rest) => send(key === "Space" ? " " : key, ...rest);
+    }
+    return page;
+  };
+  return { browser, pages: () => [], newPage };
 }
 
 export async function openGame(context, url) {
@@ -179,16 +212,17 @@ export class Player {
 
   // Plays at every pause, pressing and releasing what the test player holds,
   // until `goal(screen)` holds; returns that screen.
-  async playUntil(page, goal, timeoutMs) {
+  // `hold(held)` presses them some other way than the keyboard (touch, a pad).
+  async playUntil(page, goal, timeoutMs, hold = (held) => this.hold(page, held)) {
     const deadline = Date.now() + timeoutMs;
     let screen = null;
     while (Date.now() < deadline) {
       const { ms, pixels } = await canvasAtNextPause(page);
       screen = await this.decode(pixels, ms);
       if (goal(screen)) break;
-      await this.hold(page, screen.held);
+      await hold(screen.held);
     }
-    await this.hold(page, [0, 0, 0, 0, 0]);
+    await hold([0, 0, 0, 0, 0]);
     if (!goal(screen)) throw new Error(`the goal did not show in time; the screen read:\n${screen}`);
     return screen;
   }

@@ -1,0 +1,99 @@
+// Touch controls for phones and tablets: a direction pad and the grip,
+// Escape, Y and N buttons beside or below the picture, never over it. They
+// show where the main pointer is coarse, or when the address asks (?touch).
+// Every finger is followed on its own, so a held direction and a tap on the
+// grip work together, and a finger sliding across the direction pad changes
+// direction. They are one more pad to gamepad.js.
+const QuenkTouch = {
+  fingers: new Set(),  // the touches that began on the controls
+  held: 0,             // PadButton bits held now
+  tapped: 0,           // bits pressed since the game last read them
+  // A finger this far from the pad's centre (of its half-width) holds a direction.
+  kDirectionReach: 0.3,
+  kUp: 1 << 5, kDown: 1 << 6, kLeft: 1 << 7, kRight: 1 << 8,
+
+  wanted() {
+    return matchMedia("(pointer: coarse)").matches ||
+           new URLSearchParams(location.search).has("touch");
+  },
+
+  directionsAt(pad, x, y) {
+    const box = pad.getBoundingClientRect();
+    const dx = (x - box.left - box.width / 2) / (box.width / 2);
+    const dy = (y - box.top - box.height / 2) / (box.height / 2);
+    let bits = 0;
+    if (dx <= -this.kDirectionReach) bits |= this.kLeft;
+    if (dx >= this.kDirectionReach) bits |= this.kRight;
+    if (dy <= -this.kDirectionReach) bits |= this.kUp;
+    if (dy >= this.kDirectionReach) bits |= this.kDown;
+    return bits;
+  },
+
+  bitsAt(x, y) {
+    const element = document.elementFromPoint(x, y);
+    if (!element) return 0;
+    const pad = element.closest("#touch-dpad");
+    if (pad) return this.directionsAt(pad, x, y);
+    const button = element.closest("[data-pad]");
+    return button ? 1 << Number(button.dataset.pad) : 0;
+  },
+
+  update(event) {
+    for (const touch of event.changedTouches) {
+      if (event.type === "touchstart" && touch.target.closest && touch.target.closest("#touch")) {
+        this.fingers.add(touch.identifier);
+      } else if (event.type === "touchend" || event.type === "touchcancel") {
+        this.fingers.delete(touch.identifier);
+      }
+    }
+    let held = 0;
+    for (const touch of event.touches) {
+      if (this.fingers.has(touch.identifier)) held |= this.bitsAt(touch.clientX, touch.clientY);
+    }
+    this.held = held;
+    this.tapped |= held;
+    document.querySelectorAll("#touch [data-pad], #touch-dpad").forEach((element) => {
+      const bits = element.dataset.pad ? 1 << Number(element.dataset.pad) : held & 0x1e0;
+      element.classList.toggle("down", (held & bits) !== 0);
+    });
+    // No zoom, scroll, selection or menu from a finger on the controls.
+    event.preventDefault();
+    if (event.type === "touchstart") Quenk.unlockAudio();
+  },
+
+  // A tap shorter than the game's pause is still read once.
+  read() {
+    const bits = this.held | this.tapped;
+    this.tapped = 0;
+    return bits;
+  },
+
+  // The controls, after the picture: the direction pad, then the buttons as
+  // PadButton numbers (bottom face: grip; right: Escape; top: Y; left: N).
+  build() {
+    const controls = document.createElement("div");
+    controls.id = "touch";
+    controls.innerHTML =
+      '<div id="touch-dpad"><span>\u25b2</span><span>\u25c0</span><span>\u25b6</span>' +
+      '<span>\u25bc</span></div><div id="touch-buttons">' +
+      '<button data-pad="1" id="touch-escape">Esc</button>' +
+      '<button data-pad="3" id="touch-yes">Y</button>' +
+      '<button data-pad="2" id="touch-no">N</button>' +
+      '<button data-pad="0" id="touch-grip">grip</button></div>';
+    document.getElementById("stage").after(controls);
+  },
+
+  start() {
+    this.build();
+    document.documentElement.classList.add("touch");
+    for (const type of ["touchstart", "touchmove", "touchend", "touchcancel"]) {
+      document.getElementById("touch").addEventListener(type, (event) => this.update(event),
+                                                        { passive: false });
+    }
+    document.getElementById("touch").addEventListener("contextmenu", (e) => e.preventDefault());
+    QuenkPads.sources.push(() => this.read());
+    Quenk.layout();
+  },
+};
+
+if (QuenkTouch.wanted()) QuenkTouch.start();

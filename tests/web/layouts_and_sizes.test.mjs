@@ -1,0 +1,75 @@
+// Every keyboard and every page size: a Russian and a Greek layout answer
+// the quit dialog by the keys' positions; a page smaller than 320 x 240
+// shows the whole picture scaled down; full screen gives the picture the
+// whole screen and keeps Escape for the game where Keyboard Lock is offered.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import {
+  dialogShown, launch, openGame, Player, serveSite, startStage1, titleShown,
+} from "./harness.mjs";
+
+let site, browser, page, player, session;
+
+before(async () => {
+  site = await serveSite();
+  browser = await launch();
+  player = new Player();
+  page = await openGame(browser.context, site.url);
+  session = await browser.context.newCDPSession(page);
+});
+
+after(async () => {
+  player?.close();
+  await browser?.context.close();
+  await site?.close();
+});
+
+// A key as a layout gives it: its position (code) and the character it types.
+async function typeOnLayout(code, character, keyCode) {
+  const key = { code, key: character, text: character, windowsVirtualKeyCode: keyCode };
+  await session.send("Input.dispatchKeyEvent", { type: "keyDown", ...key });
+  await session.send("Input.dispatchKeyEvent", { type: "keyUp", ...key });
+}
+
+test("Russian and Greek letters on the Y and N keys answer the quit dialog", async () => {
+  await startStage1(page, player);
+  await page.keyboard.press("Escape");
+  await player.waitFor(page, dialogShown, "the quit dialog");
+  await typeOnLayout("KeyN", "т", 78);  // Russian: т on N
+  await player.waitFor(page, (s) => !dialogShown(s), "the field after т on N");
+  await page.keyboard.press("Escape");
+  await player.waitFor(page, dialogShown, "the quit dialog again");
+  await typeOnLayout("KeyN", "ν", 78);  // Greek: ν on N
+  await player.waitFor(page, (s) => !dialogShown(s), "the field after ν on N");
+  await page.keyboard.press("Escape");
+  await player.waitFor(page, dialogShown, "the quit dialog a third time");
+  await typeOnLayout("KeyY", "н", 89);  // Russian: н on Y
+  await player.waitFor(page, titleShown, "the title after н on Y");
+});
+
+test("a page smaller than 320 x 240 shows the whole picture, scaled down", async () => {
+  for (const [width, height] of [[240, 200], [300, 120]]) {
+    await page.setViewportSize({ width, height });
+    await page.waitForFunction(([w, h]) => innerWidth === w && innerHeight === h, [width, height]);
+    const box = await page.locator("#screen").boundingBox();
+    assert.ok(box.width <= width && box.height <= height - 28 + 0.5, `${JSON.stringify(box)}`);
+    assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `not whole: ${JSON.stringify(box)}`);
+    assert.ok(box.x >= 0 && box.y >= 0, `cropped: ${JSON.stringify(box)}`);
+    assert.ok(box.width >= width - 1 || box.height >= height - 28 - 1, "not as large as fits");
+  }
+});
+
+test("full screen: the picture alone, 3x on 1280 x 720, and Escape kept for the game", async () => {
+  await page.setViewportSize({ width: 1280, height: 720 });
+  await page.click("#full-screen");
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  await page.waitForFunction(() => document.getElementById("screen").clientHeight === 720);
+  const box = await page.locator("#screen").boundingBox();
+  assert.deepEqual([box.width, box.height, box.x, box.y], [960, 720, 160, 0]);
+  assert.equal(await page.locator("#bar").isVisible(), false);
+  await page.waitForFunction(() => document.getElementById("full-screen-note").textContent !== "");
+  assert.match(await page.locator("#full-screen-note").innerText(), /Hold Esc/);
+  await page.evaluate(() => document.exitFullscreen());
+  await page.waitForFunction(() => document.getElementById("screen").clientHeight === 480);
+  assert.equal(await page.locator("#bar").isVisible(), true);
+});

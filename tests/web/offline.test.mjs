@@ -1,0 +1,97 @@
+// The installable, offline game: after one visit the page starts and plays
+// with the server gone, and a new version of the site replaces the kept one
+// on a later visit, whole. The site is a copy of the build, so that a test
+// can change it.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import {
+  kTickMs, launch, openGame, Player, serveSite, startStage1, titleShown,
+} from "./harness.mjs";
+
+const kRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+let copy, browser, player;
+
+before(async () => {
+  copy = fs.mkdtempSync(path.join(os.tmpdir(), "quenk-site-"));
+  fs.cpSync(process.env.QUENK_SITE, copy, { recursive: true });
+  browser = await launch();
+  player = new Player();
+});
+
+after(async () => {
+  player?.close();
+  await browser?.context.close();
+  fs.rmSync(copy, { recursive: true, force: true });
+});
+
+// Waits until this page's service worker is active and controls the page.
+async function workerInCharge(page) {
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  if (!await page.evaluate(() => navigator.serviceWorker.controller !== null)) await page.reload();
+  assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null));
+}
+
+test("after one visit the title shows and a stage plays with the server gone", async () => {
+  const site = await serveSite(copy);
+  const page = await openGame(browser.context, site.url);
+  await player.waitFor(page, titleShown, "the title");
+  await workerInCharge(page);
+  await site.close();
+  await assert.rejects(page.evaluate((url) => fetch(url + "absent.txt"), site.url), "the server is still up");
+
+  await page.reload();
+  await startStage1(page, player);
+  await page.keyboard.down("ArrowRight");
+  const columns = (await player.lookAtPauses(page, 4, kTickMs)).map((s) => s.head()[1]);
+  await page.keyboard.up("ArrowRight");
+  assert.ok(columns[3] > columns[0], `the hoist did not move offline: ${columns}`);
+  await page.close();
+});
+
+test("a new version replaces the kept one on the next visit, never mixed", async () => {
+  let site = await serveSite(copy);
+  let page = await openGame(browser.context, site.url);
+  await workerInCharge(page);
+  const marker = () => page.evaluate(async () => [
+    document.querySelector("meta[name=version]")?.content ?? "1",
+    (await (await fetch("help.css")).text()).includes("version 2") ? "2" : "1",
+  ]);
+  assert.deepEqual(await marker(), ["1", "1"]);
+
+  // A second version of two files, and its service worker.
+  const html = path.join(copy, "index.html");
+  fs.writeFileSync(html, fs.readFileSync(html, "utf8").replace("<head>", '<head><meta name="version" content="2">'));
+  fs.appendFileSync(path.join(copy, "help.css"), "/* version 2 */\n");
+  execFileSync("cmake", [`-DSITE_DIR=${copy}`, `-DTEMPLATE=${kRoot}/platform/web/sw.js.in`,
+                         "-P", `${kRoot}/cmake/service_worker.cmake`]);
+
+  // The open page goes on with the first version's files, all of them.
+  await page.reload();
+  assert.deepEqual(await marker(), ["1", "1"], "a reload mixed the versions");
+  await page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    await registration.update();
+    const waiting = registration.installing || registration.waiting;
+    if (waiting && waiting.state !== "installed") {
+      await new Promise((done) => waiting.addEventListener("statechange", () => {
+        if (waiting.state === "installed") done();
+      }));
+    }
+  });
+  await page.close();
+
+  // The next visit, with no page of the first version open: the second.
+  page = await openGame(browser.context, site.url);
+  await workerInCharge(page);
+  assert.deepEqual(await marker(), ["2", "2"]);
+  await site.close();
+  await page.reload();
+  assert.deepEqual(await marker(), ["2", "2"], "offline, the second version");
+  await player.waitFor(page, titleShown, "the title of the second version");
+  await page.close();
+});

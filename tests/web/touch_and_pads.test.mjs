@@ -1,0 +1,192 @@
+// The page played without a keyboard: a test gamepad given to the page
+// (navigator.getGamepads answered by the test) and, on a phone-sized page
+// with touch, fingers on the touch controls through the DevTools protocol,
+// several at once.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import {
+  dialogShown, instructionsShown, kTickMs, launch, openGame, Player, serveSite, stageShown,
+  titleShown,
+} from "./harness.mjs";
+
+let site, player;
+
+before(async () => {
+  site = await serveSite();
+  player = new Player();
+});
+
+after(async () => {
+  player?.close();
+  await site?.close();
+});
+
+async function headColumns(page, count) {
+  return (await player.lookAtPauses(page, count, kTickMs)).map((s) => s.head()[1]);
+}
+
+// The hoist moves one column a tick from its first step on, all `columns` apart.
+function assertOneColumnATick(columns) {
+  const steps = columns.slice(1).map((column, i) => column - columns[i]);
+  const first = steps.indexOf(1);
+  assert.ok(first >= 0 && first <= 1, `the hoist did not move: ${columns}`);
+  assert.deepEqual(steps.slice(first), Array(steps.length - first).fill(1), `columns ${columns}`);
+}
+
+// A letter in the claw, \X/, anywhere on the field.
+const gripping = (s) => s.text.slice(3, 24).some((line) => /\\[A-Z]\//.test(line));
+
+describe("a gamepad", () => {
+  let browser, page;
+
+  before(async () => {
+    browser = await launch();
+    await browser.context.addInitScript(() => {
+      const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
+      window.testPad = { id: "test pad", index: 0, connected: true, mapping: "standard",
+                         timestamp: 0, axes: [0, 0, 0, 0], buttons };
+      Object.defineProperty(Navigator.prototype, "getGamepads",
+                            { value: () => [window.testPad, null, null, null] });
+    });
+    page = await openGame(browser.context, site.url);
+  });
+
+  after(async () => browser?.context.close());
+
+  const setButton = (number, pressed) => page.evaluate(([number, pressed]) => {
+    Object.assign(window.testPad.buttons[number], { pressed, value: pressed ? 1 : 0 });
+  }, [number, pressed]);
+
+  async function tap(number) {
+    await setButton(number, true);
+    await player.look(page);
+    await player.look(page);
+    await setButton(number, false);
+  }
+
+  test("A, then X for no, starts stage 1; the d-pad and the stick move the hoist", async () => {
+    await player.waitFor(page, titleShown, "the title");
+    await tap(0);
+    await player.waitFor(page, instructionsShown, "the instructions");
+    await tap(2);
+    await player.waitFor(page, stageShown("01"), "stage 1");
+    await setButton(15, true);  // the d-pad's right
+    const moving = await headColumns(page, 5);
+    await setButton(15, false);
+    assertOneColumnATick(moving);
+    await player.look(page, kTickMs);
+    const still = await headColumns(page, 3);
+    assert.deepEqual(still, [still[0], still[0], still[0]], `moved after letting go: ${still}`);
+
+    await page.evaluate(() => { window.testPad.axes[0] = -0.9; });  // the stick held left
+    const back = await headColumns(page, 4);
+    await page.evaluate(() => { window.testPad.axes[0] = 0.3; });   // within the dead zone
+    assert.ok(back[3] < back[0], `the stick did not move the hoist left: ${back}`);
+    await player.look(page, kTickMs);
+    const rest = await headColumns(page, 3);
+    assert.deepEqual(rest, [rest[0], rest[0], rest[0]], `moved within the dead zone: ${rest}`);
+  });
+
+  test("Start opens the quit dialog and Y quits to the title; the help tells the pad", async () => {
+    await tap(9);
+    await player.waitFor(page, dialogShown, "the quit dialog");
+    await tap(3);
+    await player.waitFor(page, titleShown, "the title after Y");
+    assert.match(await page.locator("#how").innerText(), /^Pad: .*A grips/);
+  });
+});
+
+describe("touch on a phone", () => {
+  let browser, page, session;
+  const fingers = new Map();  // id -> {x, y}
+
+  before(async () => {
+    browser = await launch(undefined, {
+      viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+    });
+    page = await openGame(browser.context, site.url);
+    session = await browser.context.newCDPSession(page);
+  });
+
+  after(async () => browser?.context.close());
+
+  async function centre(selector, dx = 0, dy = 0) {
+    const box = await page.locator(selector).boundingBox();
+    return { x: box.x + box.width * (0.5 + dx / 2), y: box.y + box.height * (0.5 + dy / 2) };
+  }
+
+  // Puts down, moves or lifts fingers: `points` maps a finger's id to where
+  // it is now, or to null when it is lifted.
+  async function touch(points) {
+    const down = fingers.size;
+    let added = false;
+    for (const [id, at] of Object.entries(points)) {
+      if (at && !fingers.has(id)) added = true;
+      if (at) fingers.set(id, at); else fingers.delete(id);
+    }
+    const touchPoints = [...fingers].map(([id, at]) => ({ id: Number(id), ...at }));
+    if (down === 0 && touchPoints.length === 0) return;  // no finger was down, none is
+    const type = added ? "touchStart" : touchPoints.length ? "touchMove" : "touchEnd";
+    await session.send("Input.dispatchTouchEvent", { type, touchPoints });
+  }
+
+  async function tapOn(selector) {
+    await touch({ 9: await centre(selector) });
+    await touch({ 9: null });
+  }
+
+  // The test player's keys (up down left right space) as fingers: one on the
+  // direction pad, towards the directions held, one on grip.
+  async function holdByTouch(held) {
+    const dx = held[3] - held[2], dy = held[1] - held[0];
+    await touch({
+      1: dx || dy ? await centre("#touch-dpad", 0.7 * dx, 0.7 * dy) : null,
+      2: held[4] ? await centre("#touch-grip") : null,
+    });
+  }
+
+  test("the controls show below the picture, which fills the width", async () => {
+    assert.equal(await page.evaluate(() => matchMedia("(pointer: coarse)").matches), true);
+    const picture = await page.locator("#screen").boundingBox();
+    const pad = await page.locator("#touch-dpad").boundingBox();
+    const grip = await page.locator("#touch-grip").boundingBox();
+    assert.ok(picture.width >= 320, `the picture is ${picture.width} wide`);
+    assert.ok(pad.y >= picture.y + picture.height && grip.y >= picture.y + picture.height,
+              `controls over the picture: ${JSON.stringify([picture, pad, grip])}`);
+    assert.ok(grip.y + grip.height <= 844 - 28, "the grip button under the bar");
+  });
+
+  test("grip and N start stage 1; a held direction moves the hoist a column a tick", async () => {
+    await player.waitFor(page, titleShown, "the title");
+    await tapOn("#touch-grip");
+    await player.waitFor(page, instructionsShown, "the instructions");
+    await tapOn("#touch-no");
+    await player.waitFor(page, stageShown("01"), "stage 1");
+    await touch({ 1: await centre("#touch-dpad", 0.7, 0) });
+    const moving = await headColumns(page, 5);
+    await touch({ 1: await centre("#touch-dpad", 0, 0.7) });  // slid down to the pad's bottom
+    const sliding = await player.lookAtPauses(page, 4, kTickMs);
+    await touch({ 1: null });
+    assertOneColumnATick(moving);
+    const rows = sliding.map((s) => s.head()[0]);
+    assert.ok(rows[3] > rows[0], `sliding to down did not lower the hoist: ${rows}`);
+  });
+
+  test("a direction held while grip is tapped: the claw takes a letter", async () => {
+    await player.playUntil(page, gripping, 40000, holdByTouch);
+  });
+
+  test("Esc opens the quit dialog, Y by touch quits to the title", async () => {
+    await tapOn("#touch-escape");
+    await player.waitFor(page, dialogShown, "the quit dialog");
+    await tapOn("#touch-yes");
+    await player.waitFor(page, titleShown, "the title after Y");
+  });
+
+  test("a tap neither zooms nor scrolls nor selects", async () => {
+    for (let i = 0; i < 2; i++) await tapOn("#touch-grip");  // a double tap
+    const view = await page.evaluate(() => [visualViewport.scale, scrollX, scrollY,
+                                            String(getSelection())]);
+    assert.deepEqual(view, [1, 0, 0, ""]);
+  });
+});
