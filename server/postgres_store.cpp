@@ -95,7 +95,10 @@ size_t PostgresStore::Acquire() {
 }
 
 void PostgresStore::Release(size_t slot) {
-  { busy_[slot] = false; }
+  {
+    std::lock_guard lock(mutex_);
+    busy_[slot] = false;
+  }
   freed_.notify_one();
 }
 
