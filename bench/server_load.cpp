@@ -15,8 +15,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -53,9 +53,10 @@ struct Latencies {
 void Report(const char* what, Latencies& l, double seconds) {
   std::sort(l.ms.begin(), l.ms.end());
   const auto at = [&](double q) { return l.ms.empty() ? 0 : l.ms[size_t(q * (l.ms.size() - 1))]; };
-  std::printf("%-12s %8.0f /s   p50 %6.2f ms   p95 %6.2f ms   p99 %6.2f ms   (%zu done, %lld failed)\n",
-              what, l.ms.size() / seconds, at(0.5), at(0.95), at(0.99), l.ms.size(),
-              static_cast<long long>(l.failures.load()));
+  std::printf(
+      "%-12s %8.0f /s   p50 %6.2f ms   p95 %6.2f ms   p99 %6.2f ms   (%zu done, %lld failed)\n",
+      what, l.ms.size() / seconds, at(0.5), at(0.95), at(0.99), l.ms.size(),
+      static_cast<long long>(l.failures.load()));
 }
 
 // Runs `clients` threads calling `request(client, i)` until time is up,
@@ -141,9 +142,10 @@ int main(int argc, char** argv) {
   const int64_t salt = Clock::now().time_since_epoch().count();
   Latencies submits, reads;
   Drive(s, submits, [&](httplib::Client& http, int c, int64_t i) {
-    const auto r = http.Post("/api/runs?name=Load",
-                             FakeRecording((i * 7919 + c) % 100000, "", salt + (int64_t(c) << 40) + i),
-                             "application/octet-stream");
+    const auto r =
+        http.Post("/api/runs?name=Load",
+                  FakeRecording((i * 7919 + c) % 100000, "", salt + (int64_t(c) << 40) + i),
+                  "application/octet-stream");
     return r && r->status == 201;
   });
   Report("submissions", submits, s.seconds);

@@ -17,9 +17,8 @@ std::optional<int64_t> DayStart(std::string_view day) {
       numbers[part] = numbers[part] * 10 + (day[i] - '0');
     }
   }
-  const std::chrono::year_month_day date{std::chrono::year(numbers[0]),
-                                         std::chrono::month(numbers[1]),
-                                         std::chrono::day(numbers[2])};
+  const std::chrono::year_month_day date{
+      std::chrono::year(numbers[0]), std::chrono::month(numbers[1]), std::chrono::day(numbers[2])};
   if (!date.ok()) return std::nullopt;
   return std::chrono::sys_days(date).time_since_epoch().count() * kSecondsPerDay;
 }

@@ -96,7 +96,8 @@ size_t PostgresStore::Acquire() {
 
 void PostgresStore::Release(size_t slot) {
   {
-      busy_[slot] = false;
+    std::lock_guard lock(mutex_);
+    busy_[slot] = false;
   }
   freed_.notify_one();
 }
@@ -145,9 +146,9 @@ bool PostgresStore::Add(const StoredRun& run, std::string_view recording) {
   bool added = false;
   const std::string hex = Hex(recording);
   Transact([&](pqxx::transaction_base& tx) {
-    const pqxx::result r = tx.exec_prepared("insert", run.hash, run.name, run.score, run.stage,
-                                            run.ticks, run.day, run.gameVersion, run.submittedAt,
-                                            hex);
+    const pqxx::result r =
+        tx.exec_prepared("insert", run.hash, run.name, run.score, run.stage, run.ticks, run.day,
+                         run.gameVersion, run.submittedAt, hex);
     added = r.affected_rows() == 1;
   });
   return added;

@@ -31,8 +31,8 @@ void RateLimiter::ForgetIdle(double now) {
     Allowance& a = it->second;
     Refill(a.submissions.level, a.submissions.at, limits_.submissionsPerMinute,
            limits_.submissionBurst, now);
-    Refill(a.replay.level, a.replay.at, limits_.replaySecondsPerMinute,
-           limits_.replayBurstSeconds, now);
+    Refill(a.replay.level, a.replay.at, limits_.replaySecondsPerMinute, limits_.replayBurstSeconds,
+           now);
     const bool idle = a.submissions.level >= limits_.submissionBurst &&
                       a.replay.level >= limits_.replayBurstSeconds;
     it = idle ? allowances_.erase(it) : std::next(it);

@@ -12,4 +12,6 @@ RunVerifier MakeReplayVerifier(double maxReplaySeconds) {
   };
 }
 
-std::string ReplayGameVersion() { return std::string(VerifierGameVersion()); }
+std::string ReplayGameVersion() {
+  return std::string(VerifierGameVersion());
+}

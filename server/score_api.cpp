@@ -30,9 +30,15 @@ void Error(httplib::Response& res, int status, const std::string& message) {
 
 json RunJson(const RankedRun& ranked) {
   const StoredRun& r = ranked.run;
-  return {{"id", r.hash},       {"rank", ranked.rank},      {"name", r.name},
-          {"score", r.score},   {"stage", r.stage},         {"ticks", r.ticks},
-          {"day", r.day},       {"gameVersion", r.gameVersion}, {"submittedAt", r.submittedAt}};
+  return {{"id", r.hash},
+          {"rank", ranked.rank},
+          {"name", r.name},
+          {"score", r.score},
+          {"stage", r.stage},
+          {"ticks", r.ticks},
+          {"day", r.day},
+          {"gameVersion", r.gameVersion},
+          {"submittedAt", r.submittedAt}};
 }
 
 // A whole number in [low, high] from the query, the fallback when absent.
@@ -49,9 +55,8 @@ std::optional<int32_t> Number(const httplib::Request& req, const char* key, int3
 
 void Submit(ScoreService& service, const httplib::Request& req, httplib::Response& res) {
   if (!req.has_param("name")) return Error(res, 400, "the name is missing (?name=...)");
-  const SubmitResult result =
-      service.Submit(req.body, req.get_param_value("name"),
-                     ClientAddress(req, service.Options().behindProxy));
+  const SubmitResult result = service.Submit(req.body, req.get_param_value("name"),
+                                             ClientAddress(req, service.Options().behindProxy));
   if (!result.run) return Error(res, result.status, result.error);
   json body = RunJson(*result.run);
   body["added"] = result.status == 201;
@@ -89,7 +94,8 @@ void Recording(ScoreService& service, const httplib::Request& req, httplib::Resp
 
 void Health(ScoreService& service, httplib::Response& res) {
   const bool healthy = service.Store().Healthy();
-  Reply(res, healthy ? 200 : 503, {{"ok", healthy}, {"gameVersion", service.Options().gameVersion}});
+  Reply(res, healthy ? 200 : 503,
+        {{"ok", healthy}, {"gameVersion", service.Options().gameVersion}});
 }
 
 }  // namespace

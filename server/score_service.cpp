@@ -8,14 +8,15 @@
 
 namespace {
 
-constexpr int kCreated = 201, kOk = 200, kBadRequest = 400, kTooLarge = 413,
-              kUnprocessable = 422, kTooMany = 429, kUnavailable = 503;
+constexpr int kCreated = 201, kOk = 200, kBadRequest = 400, kTooLarge = 413, kUnprocessable = 422,
+              kTooMany = 429, kUnavailable = 503;
 
-SubmitResult Refuse(int status, std::string error) { return {status, std::move(error), {}}; }
+SubmitResult Refuse(int status, std::string error) {
+  return {status, std::move(error), {}};
+}
 
 double SteadySeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace

@@ -15,12 +15,12 @@
 #include "server/verified_run.h"
 
 struct ServiceOptions {
-  std::string gameVersion;                    // the only version whose runs are taken
-  size_t maxRecordingBytes = 256 * 1024;      // far above a long game's recording
-  int64_t dailyGraceSeconds = 3600;           // for games finished just after midnight
+  std::string gameVersion;                // the only version whose runs are taken
+  size_t maxRecordingBytes = 256 * 1024;  // far above a long game's recording
+  int64_t dailyGraceSeconds = 3600;       // for games finished just after midnight
   RateLimits rates;
-  bool behindProxy = false;                   // count limits for X-Forwarded-For's last address
-  std::function<int64_t()> now;               // seconds since 1970; the system clock if empty
+  bool behindProxy = false;      // count limits for X-Forwarded-For's last address
+  std::function<int64_t()> now;  // seconds since 1970; the system clock if empty
 };
 
 struct SubmitResult {

@@ -41,10 +41,9 @@ int Serve(const ServerOptions& options, ScoreService& service) {
     std::cerr << "quenk-server: cannot serve the web version from " << options.site << "\n";
     return 1;
   }
-  const int port = options.port == 0 ? server.bind_to_any_port(options.host)
-                                     : (server.bind_to_port(options.host, options.port)
-                                            ? options.port
-                                            : -1);
+  const int port = options.port == 0
+                       ? server.bind_to_any_port(options.host)
+                       : (server.bind_to_port(options.host, options.port) ? options.port : -1);
   if (port < 0) {
     std::cerr << "quenk-server: cannot listen on " << options.host << ":" << options.port << "\n";
     return 1;

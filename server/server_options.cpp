@@ -34,21 +34,35 @@ bool ParseNumber(std::string_view text, double& out) {
 // Applies one option that takes a value; false when the value is bad.
 bool Apply(std::string_view name, std::string_view value, ServerOptions& o) {
   double number = 0;
-  if (name == "--db") o.db = value;
-  else if (name == "--listen") o.host = value;
-  else if (name == "--site") o.site = value;
-  else if (!ParseNumber(value, number)) return false;
-  else if (name == "--port" && number <= 65535 && number == int(number)) o.port = int(number);
-  else if (number == 0) return false;  // a rate or a time of zero
-  else if (name == "--submissions-per-minute") o.rates.submissionsPerMinute = number;
-  else if (name == "--replay-seconds-per-minute") o.rates.replaySecondsPerMinute = number;
-  else if (name == "--max-replay-seconds") o.maxReplaySeconds = number;
-  else return false;
+  if (name == "--db")
+    o.db = value;
+  else if (name == "--listen")
+    o.host = value;
+  else if (name == "--site")
+    o.site = value;
+  else if (!ParseNumber(value, number))
+    return false;
+  else if (name == "--port" && number <= 65535 && number == int(number))
+    o.port = int(number);
+  else if (number == 0)
+    return false;  // a rate or a time of zero
+  else if (name == "--submissions-per-minute")
+    o.rates.submissionsPerMinute = number;
+  else if (name == "--replay-seconds-per-minute")
+    o.rates.replaySecondsPerMinute = number;
+  else if (name == "--max-replay-seconds")
+    o.maxReplaySeconds = number;
+  else
+    return false;
   return !value.empty();
 }
 
-constexpr std::string_view kValued[] = {"--db", "--listen", "--port", "--site",
-                                        "--submissions-per-minute", "--replay-seconds-per-minute",
+constexpr std::string_view kValued[] = {"--db",
+                                        "--listen",
+                                        "--port",
+                                        "--site",
+                                        "--submissions-per-minute",
+                                        "--replay-seconds-per-minute",
                                         "--max-replay-seconds"};
 
 }  // namespace

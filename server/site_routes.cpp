@@ -28,8 +28,7 @@ void InjectSubmitScript(const httplib::Request& req, httplib::Response& res) {
 void AddLeaderboardRoutes(httplib::Server& server) {
   server.Get("/scores", [](const auto&, auto& res) { res.set_redirect("/scores/"); });
   for (const SiteFile& file : SiteFiles()) {
-    const std::string path =
-        "/scores/" + std::string(file.name == "index.html" ? "" : file.name);
+    const std::string path = "/scores/" + std::string(file.name == "index.html" ? "" : file.name);
     server.Get(path, [&file](const auto&, auto& res) {
       res.set_content(std::string(file.body), TypeOf(file.name));
       res.set_header("Content-Security-Policy",

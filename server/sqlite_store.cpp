@@ -83,7 +83,9 @@ SqliteStore::SqliteStore(const std::string& path) {
   }
 }
 
-SqliteStore::~SqliteStore() { Close(); }
+SqliteStore::~SqliteStore() {
+  Close();
+}
 
 void SqliteStore::Close() {
   for (sqlite3_stmt* s : {insert_, find_, board_, days_, recording_}) sqlite3_finalize(s);
@@ -94,8 +96,7 @@ void SqliteStore::Close() {
 
 sqlite3_stmt* SqliteStore::Prepare(const char* sql) {
   sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
-      SQLITE_OK)
+  if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK)
     Fail(db_, "cannot prepare a statement");
   return statement;
 }

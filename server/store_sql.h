@@ -10,10 +10,12 @@ namespace store_sql {
 
 // SQLite binds the recording as a BLOB; PostgreSQL takes it as hex text.
 inline constexpr const char* kInsertSqlite =
-    "INSERT INTO runs (" QUENK_RUN_COLUMNS ", recording) "
+    "INSERT INTO runs (" QUENK_RUN_COLUMNS
+    ", recording) "
     "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) ON CONFLICT (hash) DO NOTHING";
 inline constexpr const char* kInsertPostgres =
-    "INSERT INTO runs (" QUENK_RUN_COLUMNS ", recording) "
+    "INSERT INTO runs (" QUENK_RUN_COLUMNS
+    ", recording) "
     "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, decode($9, 'hex')) ON CONFLICT (hash) DO NOTHING";
 
 inline constexpr const char* kFind =

@@ -8,8 +8,8 @@
 #include <string_view>
 
 struct RunVerdict {
-  bool whole = false;   // replayed whole and consistent
-  std::string reason;   // one line when not whole
+  bool whole = false;  // replayed whole and consistent
+  std::string reason;  // one line when not whole
   int64_t score = 0;
   int32_t stage = 0;
   int64_t ticks = 0;

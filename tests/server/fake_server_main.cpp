@@ -4,5 +4,6 @@
 #include "tests/server/fake_verifier.h"
 
 int main(int argc, char** argv) {
-  return RunServer(argc, argv, [](double) { return RunVerifier(FakeVerify); }, kFakeGameVersion);
+  return RunServer(
+      argc, argv, [](double) { return RunVerifier(FakeVerify); }, kFakeGameVersion);
 }

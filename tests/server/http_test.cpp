@@ -18,7 +18,9 @@ constexpr size_t kMaxRecording = LocalServer::kMaxRecording;
 
 class ApiTest : public testing::Test {
  protected:
-  ApiTest() { std::ofstream(server_.folder() + "/index.html") << "<html><body>the game</body></html>"; }
+  ApiTest() {
+    std::ofstream(server_.folder() + "/index.html") << "<html><body>the game</body></html>";
+  }
 
   httplib::Result Submit(const std::string& recording, const std::string& name) {
     return server_.Submit(recording, name);

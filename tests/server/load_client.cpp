@@ -15,7 +15,9 @@ LoadClients::LoadClients(std::vector<int> ports, int clients) : ports_(std::move
   for (int i = 0; i < clients; ++i) threads_.emplace_back([this, i] { Run(i); });
 }
 
-LoadClients::~LoadClients() { Stop(); }
+LoadClients::~LoadClients() {
+  Stop();
+}
 
 void LoadClients::Stop() {
   stop_ = true;

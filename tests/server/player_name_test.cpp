@@ -26,17 +26,21 @@ TEST(PlayerNameTest, AcceptsPlainNamesAndRefusesWhatHasNoPlaceInOne) {
       {"Ann\nBob", false},
       {"Ann\tBob", false},
       {"Ann\x7f", false},
-      {"Ann\xc2\x85", false},          // NEL, a C1 control
-      {"\xe2\x80\xae" "nnA", false},   // right-to-left override
-      {"a\xe2\x80\x8b" "b", false},    // zero-width space
+      {"Ann\xc2\x85", false},  // NEL, a C1 control
+      {"\xe2\x80\xae"
+       "nnA",
+       false},  // right-to-left override
+      {"a\xe2\x80\x8b"
+       "b",
+       false},  // zero-width space
       {"<b>Ann</b>", false},
       {"Ann &amp;", false},
       {"\"Ann\"", false},
       {"Ann'", false},
-      {"\xff\xfe", false},             // not UTF-8
-      {"\xc0\xaf", false},             // an overlong '/'
-      {"\xed\xa0\x80", false},         // a surrogate
-      {"Ann\xe2\x82", false},          // cut short
+      {"\xff\xfe", false},      // not UTF-8
+      {"\xc0\xaf", false},      // an overlong '/'
+      {"\xed\xa0\x80", false},  // a surrogate
+      {"Ann\xe2\x82", false},   // cut short
   };
   for (const NameCase& c : cases)
     EXPECT_EQ(NameProblem(c.name).empty(), c.accepted) << "name: " << c.name;

@@ -8,7 +8,7 @@ TEST(RateLimiterTest, SubmissionsRunOutPerAddressAndComeBackWithTime) {
   RateLimiter limiter({.submissionsPerMinute = 6, .submissionBurst = 3});
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(limiter.TakeSubmission("10.0.0.1", 100));
   EXPECT_FALSE(limiter.TakeSubmission("10.0.0.1", 100));
-  EXPECT_TRUE(limiter.TakeSubmission("10.0.0.2", 100));  // another address has its own
+  EXPECT_TRUE(limiter.TakeSubmission("10.0.0.2", 100));   // another address has its own
   EXPECT_FALSE(limiter.TakeSubmission("10.0.0.1", 105));  // half of one came back
   EXPECT_TRUE(limiter.TakeSubmission("10.0.0.1", 110));
   EXPECT_FALSE(limiter.TakeSubmission("10.0.0.1", 110));

@@ -52,8 +52,7 @@ TEST_F(ReplayedRunsTest, EachRecordingIsRankedAtTheScoreItsReplayReaches) {
 }
 
 TEST_F(ReplayedRunsTest, ADamagedRecordingIsRefusedWithItsReason) {
-  const std::string recording =
-      ReadFile(std::string(QUENK_REPLAY_DIR) + "/cleared_stage_1.qrec");
+  const std::string recording = ReadFile(std::string(QUENK_REPLAY_DIR) + "/cleared_stage_1.qrec");
   std::vector<std::string> damaged = {recording.substr(0, recording.size() / 2),
                                       recording.substr(0, recording.size() - 1), recording + "x"};
   for (size_t at : {size_t{4}, recording.size() / 2, recording.size() - 2}) {

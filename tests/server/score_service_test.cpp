@@ -19,12 +19,13 @@ class ScoreServiceTest : public testing::Test {
   ScoreServiceTest()
       : location_(*StoreLocation::Make(StoreKind::Sqlite)),
         store_(OpenScoreStore(location_.where)),
-        service_(*store_,
-                 [this](std::string_view recording) {
-                   ++replays_;
-                   return FakeVerify(recording);
-                 },
-                 Options()) {}
+        service_(
+            *store_,
+            [this](std::string_view recording) {
+              ++replays_;
+              return FakeVerify(recording);
+            },
+            Options()) {}
 
   ServiceOptions Options() {
     ServiceOptions options;
@@ -118,12 +119,13 @@ TEST_F(ScoreServiceTest, ReplayTimeIsLimitedPerAddress) {
   ServiceOptions options = Options();
   options.rates.replayBurstSeconds = 0.05;
   options.rates.replaySecondsPerMinute = 0.001;
-  ScoreService slow(*store_,
-                    [](std::string_view recording) {
-                      std::this_thread::sleep_for(std::chrono::milliseconds(60));
-                      return FakeVerify(recording);
-                    },
-                    options);
+  ScoreService slow(
+      *store_,
+      [](std::string_view recording) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        return FakeVerify(recording);
+      },
+      options);
   EXPECT_EQ(slow.Submit(FakeRecording(1, "", 1), "Ann", "a").status, 201);
   EXPECT_EQ(slow.Submit(FakeRecording(1, "", 2), "Ann", "a").status, 429);
   EXPECT_EQ(slow.Submit(FakeRecording(1, "", 3), "Ann", "b").status, 201);

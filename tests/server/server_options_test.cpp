@@ -15,11 +15,11 @@ std::optional<ServerOptions> Parse(std::vector<std::string> args, std::string& e
 
 TEST(ServerOptionsTest, ReadsEachOptionAndRefusesBadOnes) {
   std::string error;
-  const auto options = Parse({"--db", "postgresql://q@h/db", "--listen", "0.0.0.0", "--port", "0",
-                              "--site", "web", "--submissions-per-minute", "5",
-                              "--replay-seconds-per-minute", "2.5", "--max-replay-seconds", "1",
-                              "--behind-proxy"},
-                             error);
+  const auto options =
+      Parse({"--db", "postgresql://q@h/db", "--listen", "0.0.0.0", "--port", "0", "--site", "web",
+             "--submissions-per-minute", "5", "--replay-seconds-per-minute", "2.5",
+             "--max-replay-seconds", "1", "--behind-proxy"},
+            error);
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->db, "postgresql://q@h/db");
   EXPECT_EQ(options->host, "0.0.0.0");
@@ -33,9 +33,15 @@ TEST(ServerOptionsTest, ReadsEachOptionAndRefusesBadOnes) {
   ASSERT_TRUE(Parse({"--help"}, error));
   EXPECT_TRUE(Parse({"--help"}, error)->help);
 
-  const std::vector<std::vector<std::string>> bad = {
-      {"--port"}, {"--port", "65536"}, {"--port", "80x"}, {"--port", "1.5"}, {"--db", ""},
-      {"--submissions-per-minute", "0"}, {"--max-replay-seconds", "-1"}, {"--verbose"}, {"db"}};
+  const std::vector<std::vector<std::string>> bad = {{"--port"},
+                                                     {"--port", "65536"},
+                                                     {"--port", "80x"},
+                                                     {"--port", "1.5"},
+                                                     {"--db", ""},
+                                                     {"--submissions-per-minute", "0"},
+                                                     {"--max-replay-seconds", "-1"},
+                                                     {"--verbose"},
+                                                     {"db"}};
   for (const auto& args : bad) {
     error.clear();
     EXPECT_FALSE(Parse(args, error)) << args[0];

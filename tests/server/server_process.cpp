@@ -47,7 +47,9 @@ ServerProcess::ServerProcess(int port, const std::vector<std::string>& args) {
   if (!listening) Kill(SIGKILL);
 }
 
-ServerProcess::~ServerProcess() { Kill(SIGKILL); }
+ServerProcess::~ServerProcess() {
+  Kill(SIGKILL);
+}
 
 void ServerProcess::Kill(int signal) {
   if (pid_ <= 0) return;

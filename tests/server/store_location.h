@@ -10,7 +10,7 @@ enum class StoreKind { Sqlite, Postgres };
 std::string StoreKindName(StoreKind kind);
 
 struct StoreLocation {
-  std::string where;  // for OpenScoreStore and --db
+  std::string where;   // for OpenScoreStore and --db
   std::string folder;  // a temporary folder of the test's own
 
   // Nothing for PostgreSQL when no cluster runs.

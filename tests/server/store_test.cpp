@@ -12,7 +12,7 @@
 namespace {
 
 StoredRun MakeRun(const std::string& hash, int64_t score, const std::string& day = "",
-              const std::string& name = "Ann") {
+                  const std::string& name = "Ann") {
   return {hash, name, score, 2, score * 3, day, "0.1.0", 1700000000};
 }
 
@@ -113,8 +113,7 @@ TEST_P(StoreTest, ConcurrentWritersLoseNothingAndCountNothingTwice) {
   EXPECT_EQ(added.load(), kThreads / 2 * kEach);
   const auto board = store_->Board("", 100, 0);
   ASSERT_EQ(board.size(), size_t(kThreads / 2 * kEach));
-  for (size_t i = 1; i < board.size(); ++i)
-    EXPECT_GE(board[i - 1].run.score, board[i].run.score);
+  for (size_t i = 1; i < board.size(); ++i) EXPECT_GE(board[i - 1].run.score, board[i].run.score);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, testing::Values(StoreKind::Sqlite, StoreKind::Postgres),
@@ -122,9 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, testing::Values(StoreKind::Sqlite, S
 
 TEST(SqliteStoreTest, AFileThatIsNotADatabaseIsRefusedPlainly) {
   auto location = StoreLocation::Make(StoreKind::Sqlite);
-  {
-    std::ofstream(location->where) << "this is not a database, but it is long enough to look";
-  }
+  { std::ofstream(location->where) << "this is not a database, but it is long enough to look"; }
   EXPECT_THROW(OpenScoreStore(location->where), StoreUnavailable);
 }
 

@@ -3,6 +3,7 @@
 // the web version served by the server offering to submit the last game.
 //   QUENK_TEST_SERVER  quenk-server built with the tests' stand-in verifier
 //                      (default: beside QUENK_WEB_PLAYER, in server/)
+//   QUENK_SERVER       the real quenk-server (default: the debug build's)
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, execFileSync } from "node:child_process";
@@ -13,6 +14,9 @@ import { launch } from "./harness.mjs";
 
 const kServer = process.env.QUENK_TEST_SERVER ||
   path.join(path.dirname(process.env.QUENK_WEB_PLAYER || ""), "server", "quenk_test_server");
+const kRealServer = process.env.QUENK_SERVER ||
+  path.join(path.dirname(process.env.QUENK_WEB_PLAYER || ""), "..", "quenk-server");
+const kReplays = new URL("../replays/", import.meta.url);
 const kVersion = "0.1.0";
 
 let server, base, dir, browser;
@@ -43,17 +47,23 @@ db.execute("INSERT INTO runs (hash, name, score, stage, ticks, day, game_version
 db.commit()`, db, hash, name, String(score), day]);
 }
 
-before(async () => {
-  dir = fs.mkdtempSync(path.join(os.tmpdir(), "quenk-server-page-"));
-  server = spawn(kServer, ["--db", path.join(dir, "scores.sqlite"), "--port", "0",
-                           "--site", process.env.QUENK_SITE], { stdio: ["ignore", "pipe", "inherit"] });
-  base = await new Promise((resolve, reject) => {
-    server.stdout.once("data", (data) => {
+// Starts a server on a free port; resolves to it and its base URL.
+async function startServer(program, db) {
+  const child = spawn(program, ["--db", db, "--port", "0", "--site", process.env.QUENK_SITE],
+                      { stdio: ["ignore", "pipe", "inherit"] });
+  const url = await new Promise((resolve, reject) => {
+    child.stdout.once("data", (data) => {
       const match = /listening on (http:\S+)/.exec(String(data));
       match ? resolve(match[1]) : reject(new Error(`the server says: ${data}`));
     });
-    server.once("exit", (code) => reject(new Error(`the server ended (${code})`)));
+    child.once("exit", (code) => reject(new Error(`the server ended (${code})`)));
   });
+  return { child, url };
+}
+
+before(async () => {
+  dir = fs.mkdtempSync(path.join(os.tmpdir(), "quenk-server-page-"));
+  ({ child: server, url: base } = await startServer(kServer, path.join(dir, "scores.sqlite")));
   browser = await launch();
 });
 
@@ -133,4 +143,32 @@ test("the web version served by the server offers to submit the last game under 
   const link = await page.locator("#quenk-submit-result a").getAttribute("href");
   assert.equal(link, `/scores/?day=&run=${stored.id}`);
   await page.close();
+});
+
+test("the real server proves a game the page submits and ranks it at its replayed score", async () => {
+  const real = await startServer(kRealServer, path.join(dir, "real.sqlite"));
+  try {
+    const page = await browser.context.newPage();
+    await page.goto(real.url);
+    const bytes = Array.from(fs.readFileSync(new URL("cleared_stage_1.qrec", kReplays)));
+    // The page keeps the test player's recording of a cleared stage 1 as
+    // its last game, and claims a score the game never reached.
+    await page.evaluate((bytes) => {
+      Quenk.lastRecording = async () => ({ bytes: new Uint8Array(bytes), day: "", score: 99999 });
+      window.dispatchEvent(new CustomEvent("quenk-game-ended", { detail: { day: "", score: 99999 } }));
+    }, bytes);
+    await page.locator("#quenk-submit").waitFor({ state: "visible" });
+    await page.fill("#quenk-submit-name", "Tester");
+    await page.click("#quenk-submit button");
+    await page.waitForFunction(() => /^(Rank|Not)/.test(document.getElementById("quenk-submit-result").textContent));
+    assert.match(await page.locator("#quenk-submit-result").textContent(),
+                 /^Rank 1 on the all-time table, score 640\./);
+    const entries = (await (await fetch(`${real.url}api/board`)).json()).entries;
+    assert.deepEqual(entries.map((run) => [run.name, run.score, run.stage]), [["Tester", 640, 2]]);
+    const recording = await fetch(`${real.url}api/runs/${entries[0].id}/recording`);
+    assert.deepEqual(Buffer.from(await recording.arrayBuffer()), Buffer.from(bytes));
+    await page.close();
+  } finally {
+    real.child.kill("SIGTERM");
+  }
 });
