@@ -2,6 +2,7 @@
 #include "platform/platform.h"
 
 #include "platform/backend.h"
+#include "platform/waiting_turns.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ void Output(std::string_view text) {
     beeps = Core().screen.beeps;
     Core().screen.beeps = 0;
   }
+  if (beeps > 0) NoteWorldRead();
   for (; beeps > 0 && installed.beep; --beeps) installed.beep();
 }
 
@@ -79,19 +81,30 @@ int32_t ReadColour(int32_t row, int32_t column) {
 }
 
 int32_t IsKeyDown(int32_t scanCode) {
+  NoteWorldRead();
   std::lock_guard guard(Core().lock);
   return KeyHeld(Core().keys, scanCode) ? -1 : 0;
 }
 
 std::string TakeKey() {
   std::lock_guard guard(Core().lock);
-  return PopKey(Core().queue);
+  std::string key = PopKey(Core().queue);
+  NoteKeyAsked(!key.empty());
+  return key;
 }
 
+// A pause ending a turn that only waited for a key may last until a key.
 void PauseMs(int32_t ms) {
+  bool onlyWaits = false;
+  {
+    std::lock_guard guard(Core().lock);
+    onlyWaits = EndTurn(Core().screen);
+  }
   if (installed.pause) installed.pause(ms);
+  if (onlyWaits && installed.waitForKey) installed.waitForKey();
 }
 
 double ClockSeconds() {
+  NoteWorldRead();
   return installed.clockSeconds ? installed.clockSeconds() : 0.0;
 }

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/platform.h"
+#include "platform/waiting_turns.h"
 
 namespace {
 
@@ -15,12 +16,14 @@ std::mt19937_64 generator;
 
 // The seed's bits (std::bit_cast's, spelt out for Emscripten's older library).
 void SeedRandom(double seed) {
+  NoteWorldRead();
   uint64_t bits = 0;
   std::memcpy(&bits, &seed, sizeof bits);
   generator.seed(bits);
 }
 
 double RandomUnit() {
+  NoteWorldRead();
   constexpr double kTwoToMinus53 = 1.0 / 9007199254740992.0;
   return static_cast<double>(generator() >> 11) * kTwoToMinus53;
 }

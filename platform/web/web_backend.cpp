@@ -13,6 +13,7 @@ constexpr double kMsPerSecond = 1000.0;
 // The title polls the keys every 10 ms; the store is looked at less often.
 constexpr double kStoreCheckMs = 250.0;
 double lastStoreCheckMs = 0.0;
+int32_t lastPauseMs = 0;
 
 void SaveFilesNowAndThen() {
   const double now = emscripten_get_now();
@@ -32,7 +33,20 @@ void Pause(int32_t ms) {
   PresentChangedRows(Core());
   SaveFilesNowAndThen();
   PagePause(ms);
+  lastPauseMs = ms;
   emscripten_sleep(ms > 0 ? ms : 0);
+}
+
+// Nothing changes while the game sleeps until a key: what it stored is
+// stored first, however recently the store was looked at.
+void WaitForKey() {
+  SaveFileStoreIfChanged();
+  bool queued = false;
+  {
+    std::lock_guard guard(Core().lock);
+    queued = KeysQueued(Core().queue);
+  }
+  if (!queued) PageSleepUntilKey(lastPauseMs);
 }
 
 double ClockSeconds() {
@@ -43,7 +57,11 @@ double ClockSeconds() {
 
 int RunWithWebBackend(int (*program)()) {
   OpenFileStore();
-  UseBackend(Backend{.open = Open, .pause = Pause, .clockSeconds = ClockSeconds, .beep = PageBeep});
+  UseBackend(Backend{.open = Open,
+                     .pause = Pause,
+                     .clockSeconds = ClockSeconds,
+                     .beep = PageBeep,
+                     .waitForKey = WaitForKey});
   PageGameStarted();
   const int status = program();
   PresentChangedRows(Core());

@@ -1,0 +1,43 @@
+// While the game only waits for a key (on its title, its instructions, or
+// the quit dialog with nothing blinking) it sleeps until one comes, instead
+// of waking every few milliseconds to find none. The page wakes it when a key
+// is queued. To whatever waits for the game's next pause (Quenk.onPause, for
+// the tests and measurements) the game is then at one: it is called at once,
+// as it would have been by the next of the pauses slept through.
+(() => {
+  let onPause = null;
+  let wake = null;      // ends the game's sleep
+  let sleptMs = 0;      // the length of each pause slept through
+
+  const callWhileAsleep = () => {
+    if (!wake || !onPause) return;
+    const next = onPause;
+    onPause = null;
+    next(sleptMs);
+  };
+
+  Object.defineProperty(Quenk, "onPause", {
+    get: () => onPause,
+    set: (hook) => {
+      onPause = hook;
+      if (hook && wake) setTimeout(callWhileAsleep, 0);
+    },
+  });
+
+  Object.assign(Quenk, {
+    // The game sleeps until a key is queued; `ms`: the pause it would repeat.
+    sleepUntilKey(ms) {
+      sleptMs = ms;
+      return new Promise((resolve) => {
+        wake = resolve;
+        setTimeout(callWhileAsleep, 0);
+      });
+    },
+
+    keyQueued() {
+      const resolve = wake;
+      wake = null;
+      if (resolve) resolve();
+    },
+  });
+})();
