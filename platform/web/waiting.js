@@ -5,7 +5,7 @@
 // the tests and measurements) the game is then at one: it is called at once,
 // as it would have been by the next of the pauses slept through.
 (() => {
-  let onPause = null;
+  let onPause = Quenk.onPause;  // a hook set before this script ran
   let wake = null;      // ends the game's sleep
   let sleptMs = 0;      // the length of each pause slept through
 
