@@ -12,7 +12,8 @@
 //                               the game and one after (web_blank_before_percent,
 //                               web_blank_after_percent)
 //   web_idle_cpu_percent        the same on the game's title screen
-//   web_play_cpu_percent        the same during stage 1, the hoist driven
+//   web_play_cpu_percent        the same during stage 1, the hoist driven (after
+//                               10 s of driving it, while the browser compiles)
 //   web_bare_cpu_percent        the same for bench/bare_canvas.html putting the
 //                               rectangles the game put in play, at the same
 //                               moments and scale: what the picture alone costs
@@ -38,6 +39,7 @@ const kClockTicksPerSecond = 100;  // USER_HZ
 const kFiles = ["index.html", "index.js", "index.wasm"];
 const kReloads = 5;
 const kSettleMs = 2000;
+const kWarmUpMs = 10000;
 const kBenchDir = path.join(path.dirname(new URL(import.meta.url).pathname));
 
 function sizes() {
@@ -189,6 +191,9 @@ try {
   await player.waitFor(page, stageShown("01"), "stage 1");
   const scale = await page.evaluate(() =>
     document.getElementById("screen").clientWidth * (window.devicePixelRatio || 1) / 320);
+  // The browser compiles the game's hot code in the background during its
+  // first seconds of play: a start's cost, not play's.
+  await driveHoist(page, Date.now() + kWarmUpMs);
   await page.evaluate(() => { window.putRects = []; });
   const recordStart = await page.evaluate(() => performance.now());
   const play = await usage(page, dir, kCpuSeconds, (end) => driveHoist(page, end));

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/palette.h"
-#include "platform/web/picture_changes.h"
+#include "platform/picture_changes.h"
 
 namespace {
 

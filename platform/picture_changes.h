@@ -1,9 +1,9 @@
-// What the page's canvas must be given to show the surface: of the cells
-// painted since the last look, only those whose pixels differ from what the
-// canvas shows, as rectangles of whole cells. Rows of cells next to each
-// other make one rectangle, as wide as the widest. The game repaints its
-// status lines every tick with the same text; none of that is drawn again.
-// Plain C++, no browser.
+// What a picture must be given to show the surface: of the cells painted
+// since the last look, only those whose pixels differ from what it shows.
+// The game repaints its status lines every tick with the same text; none of
+// that is drawn again. The SDL presenter trims each row's run so; the page's
+// canvas takes rectangles of whole cells, rows of cells next to each other
+// in one rectangle as wide as the widest.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,11 @@ struct ShownPicture {
   ShownPicture();
   uint8_t pixels[kSurfaceHeight][kSurfaceWidth];
 };
+
+// The cells of `run` on `row` (from 0) whose pixels differ between the
+// surface and `shown`, first to last.
+CellRun DifferingCells(const uint8_t (&surface)[kSurfaceHeight][kSurfaceWidth],
+                       const uint8_t (&shown)[kSurfaceHeight][kSurfaceWidth], int row, CellRun run);
 
 // The rectangles to draw for the cells in `painted`, top to bottom; marks
 // them shown.

@@ -1,4 +1,4 @@
-#include "platform/web/picture_changes.h"
+#include "platform/picture_changes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,16 +9,17 @@ constexpr uint8_t kNothingShown = 255;  // no colour is drawn in palette entry 2
 
 using Surface = uint8_t[kSurfaceHeight][kSurfaceWidth];
 
-bool CellDiffers(const Surface& surface, const ShownPicture& shown, int row, int column) {
+bool CellDiffers(const Surface& surface, const Surface& shown, int row, int column) {
   const int x = column * kCellPixels;
   for (int y = row * kCellPixels; y < (row + 1) * kCellPixels; ++y) {
-    if (std::memcmp(&surface[y][x], &shown.pixels[y][x], kCellPixels) != 0) return true;
+    if (std::memcmp(&surface[y][x], &shown[y][x], kCellPixels) != 0) return true;
   }
   return false;
 }
 
-// The cells of `run` on `row` that differ, first to last.
-CellRun DifferingCells(const Surface& surface, const ShownPicture& shown, int row, CellRun run) {
+}  // namespace
+
+CellRun DifferingCells(const Surface& surface, const Surface& shown, int row, CellRun run) {
   CellRun differing;
   for (int column = run.first; column <= run.last; ++column) {
     if (!CellDiffers(surface, shown, row, column)) continue;
@@ -27,6 +28,8 @@ CellRun DifferingCells(const Surface& surface, const ShownPicture& shown, int ro
   }
   return differing;
 }
+
+namespace {
 
 void MarkShown(const Surface& surface, ShownPicture& shown, const PixelRect& rect) {
   for (int y = rect.y; y < rect.y + rect.height; ++y) {
@@ -59,7 +62,7 @@ std::vector<PixelRect> TakePictureChanges(const ChangedCells& painted, const Sur
   for (int row = 0; row < kRows; ++row) {
     const CellRun run = painted.rows[row].Empty()
                             ? CellRun{}
-                            : DifferingCells(surface, shown, row, painted.rows[row]);
+                            : DifferingCells(surface, shown.pixels, row, painted.rows[row]);
     if (run.Empty()) {
       close(row - 1);
       continue;

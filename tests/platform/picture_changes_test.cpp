@@ -1,6 +1,6 @@
 // What the page's canvas is given: only the painted cells whose pixels
 // differ from what it shows, rows next to each other in one rectangle.
-#include "platform/web/picture_changes.h"
+#include "platform/picture_changes.h"
 
 #include <gtest/gtest.h>
 
