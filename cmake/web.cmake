@@ -28,6 +28,7 @@ add_dependencies(quenk_platform native_glyphs)
 
 add_library(quenk_game STATIC ${QUENK_GAME_SOURCES})
 target_link_libraries(quenk_game PUBLIC quenk_platform)
+target_compile_definitions(quenk_game PRIVATE QUENK_VERSION="${PROJECT_VERSION}")
 
 file(GLOB QUENK_WEB_SOURCES CONFIGURE_DEPENDS platform/web/*.cpp)
 add_executable(quenk programs/web/main.cpp ${QUENK_WEB_SOURCES})

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "game/daily_challenge.h"
+#include "game/game_recording.h"
 #include "game/game_state.h"
 #include "game/hiscore_file.h"
 #include "game/hoist.h"
@@ -57,6 +59,27 @@ bool StageGoesOn() {
   return GameState.StageCleared == 0 && GameState.QuitConfirmed == 0 && GameState.TimeOver == 0;
 }
 
+// A daily challenge shows and keeps the day's best score, never the
+// ordinary one.
+void LoadBestScore() {
+  const std::string& day = DailyChallengeDay();
+  if (day.empty()) {
+    LoadHiScore();
+  } else {
+    GameState.HiScore = LoadDailyBest(day);
+  }
+}
+
+void SaveBestScore() {
+  if (GameState.Score != GameState.HiScore) return;
+  const std::string& day = DailyChallengeDay();
+  if (day.empty()) {
+    SaveHiScore(GameState.HiScore);
+  } else {
+    SaveDailyBest(day, GameState.HiScore);
+  }
+}
+
 }  // namespace
 
 void RunTick() {
@@ -76,6 +99,7 @@ void SetUpStage() {
   GameState.TimeOver = kFalse;
   GameState.StageCleared = kFalse;
   SetStageParameters();
+  SeedDailyStage(GameState.Stage);
   ResetHoist();
   ResetTruck();
   DrawStageScene(GameState.Stage);
@@ -102,13 +126,15 @@ void PlayGame() {
 int RunProgram() {
   SeedRandom(ClockSeconds());
   OpenCellScreen();
-  LoadHiScore();
+  LoadBestScore();
   do {
     ShowTitleScreen();
     if (GameState.TitleChoice == kTrue) break;
     ShowInstructionsScreen();
+    BeginGameRecording();
     PlayGame();
-    if (GameState.Score == GameState.HiScore) SaveHiScore(GameState.HiScore);
+    EndGameRecording();
+    SaveBestScore();
   } while (GameState.TitleChoice == 0);
   EmptyKeyQueue();
   return 0;

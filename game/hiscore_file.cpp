@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "game/daily_challenge.h"
 #include "game/game_state.h"
 
 namespace {
@@ -58,6 +59,7 @@ void LoadHiScore() {
 // score it reached, unless the file already holds as much.
 void SaveRunningBestScore() {
   if (GameState.Score != GameState.HiScore) return;
+  if (!DailyChallengeDay().empty()) return SaveDailyBest(DailyChallengeDay(), GameState.Score);
   std::string content;
   if (ReadHead(content) == FileRead::Read && !content.empty() &&
       ReadHiScoreItems(content) >= GameState.Score) {

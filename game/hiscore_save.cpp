@@ -13,10 +13,12 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "game/hiscore_file.h"
+#include "game/saved_file.h"
 
 namespace {
 
@@ -148,14 +150,48 @@ bool MayWrite(const std::string& target, struct stat& status, bool& exists) {
 }  // namespace
 
 void SaveHiScore(int32_t value) {
-  const std::string target = FollowLinks(kHiScoreFileName);
+  SaveGameFile(kHiScoreFileName, HiScoreFileBytes(value));
+}
+
+void SaveGameFile(const char* name, std::string_view bytes) {
+  const std::string target = FollowLinks(name);
   struct stat status {};
   bool exists = false;
   if (target.empty() || !MayWrite(target, status, exists)) return;
-  const std::string bytes = HiScoreFileBytes(value);
   // A rename would part a file with other names from them.
   if (exists && status.st_nlink > 1) return RewriteInPlace(target, bytes);
   if (ReplaceByRename(target, exists ? &status : nullptr, bytes) == Replaced::NotPossible) {
     RewriteInPlace(target, bytes);
   }
+}
+
+NewFile SaveNewGameFile(const std::string& path, std::string_view bytes, bool replace,
+                        std::string& reason) {
+  const std::string target = FollowLinks(path);
+  if (target.empty()) {
+    reason = "too many symbolic links";
+    return NewFile::Failed;
+  }
+  std::string name;
+  const int fd = CreateNewFileBeside(target, name);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return NewFile::Failed;
+  }
+  bool done = WriteAll(fd, bytes) && fsync(fd) == 0;
+  int error = errno;
+  done = close(fd) == 0 && done;
+  // link() never replaces a file that is there; rename() does.
+  if (done) {
+    done =
+        (replace ? rename(name.c_str(), target.c_str()) : link(name.c_str(), target.c_str())) == 0;
+    error = errno;
+  }
+  if (!done || !replace) unlink(name.c_str());
+  if (!done) {
+    reason = error == EEXIST ? "the file is there (--force replaces it)" : std::strerror(error);
+    return error == EEXIST ? NewFile::Exists : NewFile::Failed;
+  }
+  SyncDirectoryOf(target);
+  return NewFile::Saved;
 }

@@ -2,6 +2,7 @@
 #include "platform/platform.h"
 
 #include "platform/backend.h"
+#include "platform/recording/seam_answers.h"
 #include "platform/waiting_turns.h"
 
 namespace {
@@ -80,16 +81,33 @@ int32_t ReadColour(int32_t row, int32_t column) {
   return cell.foreground + 256 * cell.background;
 }
 
+// The answers below pass through a recording or come from a playback
+// (platform/recording/): the one place every backend's answers go by.
 int32_t IsKeyDown(int32_t scanCode) {
   NoteWorldRead();
-  std::lock_guard guard(Core().lock);
-  return KeyHeld(Core().keys, scanCode) ? -1 : 0;
+  bool held = false;
+  if (!PlayKeyDown(held)) {
+    {
+      std::lock_guard guard(Core().lock);
+      held = KeyHeld(Core().keys, scanCode);
+    }
+    NoteKeyDown(held);
+  }
+  return held ? -1 : 0;
 }
 
+// Only a key asked of the keyboard itself may end a sleep: a playback's
+// turns never wait.
 std::string TakeKey() {
-  std::lock_guard guard(Core().lock);
-  std::string key = PopKey(Core().queue);
-  NoteKeyAsked(!key.empty());
+  std::string key;
+  if (!PlayTakeKey(key)) {
+    {
+      std::lock_guard guard(Core().lock);
+      key = PopKey(Core().queue);
+    }
+    NoteTakeKey(key);
+    NoteKeyAsked(!key.empty());
+  }
   return key;
 }
 
@@ -100,11 +118,13 @@ void PauseMs(int32_t ms) {
     std::lock_guard guard(Core().lock);
     onlyWaits = EndTurn(Core().screen);
   }
-  if (installed.pause) installed.pause(ms);
+  PassPause(ms, installed.pause);
   if (onlyWaits && installed.waitForKey) installed.waitForKey();
 }
 
 double ClockSeconds() {
   NoteWorldRead();
-  return installed.clockSeconds ? installed.clockSeconds() : 0.0;
+  double seconds = 0.0;
+  if (PlayClock(seconds)) return seconds;
+  return NoteClock(installed.clockSeconds ? installed.clockSeconds() : 0.0);
 }

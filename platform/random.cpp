@@ -6,11 +6,13 @@
 #include <random>
 
 #include "platform/platform.h"
+#include "platform/random_position.h"
 #include "platform/waiting_turns.h"
 
 namespace {
 
 std::mt19937_64 generator;
+RandomPosition position{std::mt19937_64::default_seed, 0};
 
 }  // namespace
 
@@ -20,10 +22,22 @@ void SeedRandom(double seed) {
   uint64_t bits = 0;
   std::memcpy(&bits, &seed, sizeof bits);
   generator.seed(bits);
+  position = {bits, 0};
 }
 
 double RandomUnit() {
   NoteWorldRead();
   constexpr double kTwoToMinus53 = 1.0 / 9007199254740992.0;
+  ++position.draws;
   return static_cast<double>(generator() >> 11) * kTwoToMinus53;
+}
+
+RandomPosition CurrentRandomPosition() {
+  return position;
+}
+
+void RestoreRandomPosition(const RandomPosition& restored) {
+  generator.seed(restored.seed);
+  generator.discard(restored.draws);
+  position = restored;
 }

@@ -1,33 +1,39 @@
 #include "platform/headless/headless.h"
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/headless/replay.h"
 
 namespace {
 
-using Kind = ReplayEvent::Kind;
+// An input event of the script, at its virtual time.
+struct ScriptEvent {
+  int64_t ms;
+  enum class Kind { Hold, Release, Type, Focus, Blur } kind;
+  int scanCode;     // Hold, Release
+  std::string key;  // Type: the key string
+};
+
+using Kind = ScriptEvent::Kind;
 
 struct HeadlessState {
   double clockOrigin = kHeadlessClockOrigin;
   int64_t nowMs = 0;
+  int64_t lateUs = 0;  // how far past nowMs a late-waking machine's clock reads
+  int32_t maxLateUs = 0;
+  std::minstd_rand lateness;
   bool focused = true;
   int beeps = 0;
-  std::vector<ReplayEvent> script;  // by time; equal times in the order given
+  std::vector<ScriptEvent> script;  // by time; equal times in the order given
   size_t nextEvent = 0;
   std::function<void(int32_t)> onPause;
-  Replay* recording = nullptr;
 };
 
 HeadlessState state;
 
-void Record(ReplayEvent event) {
-  if (state.recording) state.recording->events.push_back(std::move(event));
-}
-
-void Apply(const ReplayEvent& event) {
+void Apply(const ScriptEvent& event) {
   switch (event.kind) {
     case Kind::Hold:
       HeadlessHoldKey(event.scanCode, true);
@@ -47,29 +53,31 @@ void Apply(const ReplayEvent& event) {
   }
 }
 
-void Schedule(ReplayEvent event) {
+void Schedule(ScriptEvent event) {
   const auto pending = state.script.begin() + static_cast<std::ptrdiff_t>(state.nextEvent);
   const auto at = std::upper_bound(pending, state.script.end(), event.ms,
-                                   [](int64_t ms, const ReplayEvent& e) { return ms < e.ms; });
+                                   [](int64_t ms, const ScriptEvent& e) { return ms < e.ms; });
   state.script.insert(at, std::move(event));
 }
 
 void Pause(int32_t ms) {
   if (state.onPause) state.onPause(ms);
-  if (state.recording) state.recording->frames.push_back({state.nowMs, ScreenHash()});
   const int64_t until = state.nowMs + std::max<int32_t>(ms, 0);
-  // A pause from s to u applies the events due in [s, u), after the hook: an
-  // event recorded from the hook at s plays back at the same place.
+  // A pause from s to u applies the events due in [s, u), after the hook.
   while (state.nextEvent < state.script.size() && state.script[state.nextEvent].ms < until) {
-    const ReplayEvent event = state.script[state.nextEvent++];
+    const ScriptEvent event = state.script[state.nextEvent++];
     state.nowMs = std::max(state.nowMs, event.ms);
     Apply(event);
   }
   state.nowMs = until;
+  if (state.maxLateUs > 0) {
+    state.lateUs += static_cast<int64_t>(state.lateness() % (state.maxLateUs + 1u));
+  }
 }
 
 double Clock() {
-  return state.clockOrigin + static_cast<double>(state.nowMs) / 1000.0;
+  if (state.lateUs == 0) return state.clockOrigin + static_cast<double>(state.nowMs) / 1000.0;
+  return state.clockOrigin + static_cast<double>(state.nowMs * 1000 + state.lateUs) / 1e6;
 }
 
 void Beep() {
@@ -93,6 +101,11 @@ void UseHeadlessBackend(double clockOrigin) {
       .open = nullptr, .pause = Pause, .clockSeconds = Clock, .beep = Beep, .waitForKey = nullptr});
 }
 
+void HeadlessLateClock(int32_t maxMicroseconds, uint32_t seed) {
+  state.maxLateUs = maxMicroseconds;
+  state.lateness.seed(seed);
+}
+
 int64_t HeadlessNowMs() {
   return state.nowMs;
 }
@@ -104,7 +117,6 @@ void HeadlessHoldKey(int scanCode, bool held) {
     if (KeyHeld(Core().keys, scanCode) == held) return;
     SetKeyHeld(Core().keys, scanCode, held);
   }
-  Record({state.nowMs, held ? Kind::Hold : Kind::Release, scanCode, {}});
 }
 
 void HeadlessType(std::string_view key) {
@@ -113,7 +125,6 @@ void HeadlessType(std::string_view key) {
     std::lock_guard guard(Core().lock);
     PushKey(Core().queue, key);
   }
-  Record({state.nowMs, Kind::Type, 0, std::string(key)});
 }
 
 void HeadlessSetFocus(bool focused) {
@@ -122,7 +133,6 @@ void HeadlessSetFocus(bool focused) {
     std::lock_guard guard(Core().lock);
     ReleaseAllKeys(Core().keys);
   }
-  Record({state.nowMs, focused ? Kind::Focus : Kind::Blur, 0, {}});
 }
 
 void HeadlessHoldKeyAt(int64_t ms, int scanCode, bool held) {
@@ -143,13 +153,4 @@ void HeadlessOnPause(std::function<void(int32_t ms)> hook) {
 
 int HeadlessBeeps() {
   return state.beeps;
-}
-
-void HeadlessRecord(Replay* into) {
-  state.recording = into;
-  if (into) into->clockOrigin = state.clockOrigin;
-}
-
-void HeadlessPlay(const Replay& replay) {
-  for (const ReplayEvent& event : replay.events) Schedule(event);
 }

@@ -1,6 +1,8 @@
-// The headless backend, for tests and replays: no window, a virtual clock
-// that only PauseMs advances, and a script of input events applied as that
-// clock passes their times. The cells and the surface are kept as usual.
+// The headless backend, for tests and verification: no window, a virtual
+// clock that only PauseMs advances, and a script of input events applied as
+// that clock passes their times. The cells and the surface are kept as
+// usual. Recordings are made and played at the seam (platform/recording/),
+// as for every backend.
 #pragma once
 
 #include <cstdint>
@@ -12,12 +14,17 @@
 inline constexpr double kHeadlessClockOrigin = 1000.0;
 
 // Installs the backend and starts afresh: clock at 0 ms, blank screen, no
-// keys held or queued, empty script, window focused, no pause hook, not
-// recording. ClockSeconds() then reads `clockOrigin`; the game seeds its
+// keys held or queued, empty script, window focused, no pause hook.
+// ClockSeconds() then reads `clockOrigin`; the game seeds its
 // random source from it, so the origin chooses the stages.
 void UseHeadlessBackend(double clockOrigin = kHeadlessClockOrigin);
 
 int64_t HeadlessNowMs();
+
+// Makes the clock read like a real machine's: every pause makes it later by
+// up to `maxMicroseconds` more (0: exact, the default). The script and
+// HeadlessNowMs() keep the exact time.
+void HeadlessLateClock(int32_t maxMicroseconds, uint32_t seed);
 
 // Input now.
 void HeadlessHoldKey(int scanCode, bool held);
@@ -37,14 +44,3 @@ void HeadlessOnPause(std::function<void(int32_t ms)> hook);
 
 // Beeps output since the backend was installed.
 int HeadlessBeeps();
-
-struct Replay;
-
-// Records every input event applied from now on, and the screen at the start
-// of every pause, into `into` (nullptr stops recording).
-void HeadlessRecord(Replay* into);
-
-// Schedules a recorded run's input events; install the backend with the
-// replay's clock origin first. A run plays back exactly when its input came
-// from the script or from the pause hook, not from calls between pauses.
-void HeadlessPlay(const Replay& replay);

@@ -7,14 +7,17 @@
 #include <string_view>
 
 #include "platform/sdl/full_screen_support.h"
+#include "platform/title_note.h"
 
 namespace {
 
 // Hidden until its mode is chosen, which needs the window to ask about.
 constexpr Uint32 kWindowFlags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
 
+// The program's name, then the note (a daily challenge's day) if any.
 SDL_Window* CreateWindow() {
-  const std::string title = WindowTitle(program_invocation_short_name);
+  std::string title = WindowTitle(program_invocation_short_name);
+  if (const std::string note = TitleNote(); !note.empty()) title += " - " + note;
   return SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                           kSurfaceWidth, kSurfaceHeight, kWindowFlags);
 }

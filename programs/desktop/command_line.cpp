@@ -9,7 +9,9 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: quenk [--window]\n"
+    "Usage: quenk [--window] [--daily] [--record FILE [--force]]\n"
+    "       quenk [--window] --replay FILE\n"
+    "       quenk --verify FILE\n"
     "       quenk --help | --version\n";
 
 constexpr std::string_view kHelpBody =
@@ -26,11 +28,23 @@ constexpr std::string_view kHelpBody =
     "  Alt+Enter          switch between full screen and a window\n"
     "\n"
     "Options:\n"
-    "  --window   start in a 320 x 240 window instead of full screen\n"
-    "  --help     print this help and end\n"
-    "  --version  print the version and the credits and end\n"
+    "  --window         start in a 320 x 240 window instead of full screen\n"
+    "  --daily          play the daily challenge of today (UTC): the same stages\n"
+    "                   for every player that day\n"
+    "  --record FILE    record every game of the run: the first in FILE, the\n"
+    "                   next ones in FILE-2, FILE-3, ... (before the extension)\n"
+    "  --force          let --record replace files that are there\n"
+    "  --replay FILE    watch a recorded game as it was played; space holds,\n"
+    "                   f goes faster, Escape ends\n"
+    "  --verify FILE    replay a recorded game without a display and print its\n"
+    "                   score, the stage reached and its ticks; status 0 when\n"
+    "                   the recording is whole and consistent, 1 when not\n"
+    "  --help           print this help and end\n"
+    "  --version        print the version and the credits and end\n"
     "\n"
-    "The best score is kept in hiscore.txt in the working directory.\n";
+    "The best score is kept in hiscore.txt in the working directory, the day's\n"
+    "best daily challenge score in daily.txt beside it. A daily challenge game\n"
+    "is always recorded: without --record, in daily-YYYY-MM-DD.qrec.\n";
 
 constexpr std::string_view kCredits =
     "Copyright (c) 2026 The Quenk developers. The code is under the MIT license.\n"
@@ -56,14 +70,52 @@ CommandLine UsageError(std::string_view argument) {
   return Ending(kUsageErrorStatus, "", error + std::string(kUsage));
 }
 
+CommandLine OptionError(const std::string& message) {
+  return Ending(kUsageErrorStatus, "", "quenk: " + message + "\n" + std::string(kUsage));
+}
+
+// The options that take a file name, and where the name goes.
+std::string* FileOption(CommandLine& command, std::string_view argument) {
+  if (argument == "--record") return &command.recordPath;
+  if (argument == "--replay") return &command.replayPath;
+  if (argument == "--verify") return &command.verifyPath;
+  return nullptr;
+}
+
+// What cannot go together, once every option is read.
+CommandLine Checked(CommandLine command) {
+  const bool watch = !command.replayPath.empty();
+  const bool verify = !command.verifyPath.empty();
+  const bool record = !command.recordPath.empty();
+  if (verify && (watch || record || command.daily || command.startWindowed)) {
+    return OptionError("--verify goes with no other option");
+  }
+  if (watch && (record || command.daily)) {
+    return OptionError("--replay goes with no option but --window");
+  }
+  if (command.force && !record) return OptionError("--force goes with --record");
+  return command;
+}
+
 }  // namespace
 
 CommandLine ReadCommandLine(int argc, const char* const argv[]) {
   CommandLine command;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (argument == "--window") {
+    if (std::string* path = FileOption(command, argument)) {
+      if (i + 1 >= argc || std::string_view(argv[i + 1]).empty() ||
+          std::string_view(argv[i + 1]).starts_with("--")) {
+        return OptionError("option '" + std::string(argument) + "' needs a file name");
+      }
+      if (!path->empty()) return OptionError("option '" + std::string(argument) + "' given twice");
+      *path = argv[++i];
+    } else if (argument == "--window") {
       command.startWindowed = true;
+    } else if (argument == "--daily") {
+      command.daily = true;
+    } else if (argument == "--force") {
+      command.force = true;
     } else if (argument == "--help") {
       return Ending(0, std::string(kUsage) + std::string(kHelpBody), "");
     } else if (argument == "--version") {
@@ -72,7 +124,7 @@ CommandLine ReadCommandLine(int argc, const char* const argv[]) {
       return UsageError(argument);
     }
   }
-  return command;
+  return Checked(std::move(command));
 }
 
 int AnswerCommandLine(const CommandLine& command) {

@@ -1,5 +1,7 @@
 // The command line, read before any display is opened: play (full screen or
-// in a window), or print the help, the version or a usage error and end.
+// in a window, the ordinary game or the daily challenge, recorded or not),
+// watch or verify a recording, or print the help, the version or a usage
+// error and end.
 #pragma once
 
 #include <string>
@@ -10,12 +12,18 @@ inline constexpr int kOutputFailedStatus = 1;
 struct CommandLine {
   bool play = true;  // false: print `output` and `errors`, then end with `status`
   bool startWindowed = false;
+  bool daily = false;      // --daily: today's (UTC) daily challenge
+  std::string recordPath;  // --record FILE: every game of the run recorded
+  bool force = false;      // --force: a recording may replace a file
+  std::string replayPath;  // --replay FILE: watch it in the window
+  std::string verifyPath;  // --verify FILE: replay it without a display
   int status = 0;
   std::string output;  // for standard output
   std::string errors;  // for standard error
 };
 
-// The first option that ends the program decides; an unknown one is an error.
+// The first option that ends the program decides; an unknown one, a missing
+// file name or options that cannot go together are errors.
 CommandLine ReadCommandLine(int argc, const char* const argv[]);
 
 // Prints what a command line that does not play has to say; returns its exit

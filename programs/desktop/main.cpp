@@ -1,13 +1,87 @@
 // Quenk: the game on the SDL2 display. The display and the keyboard stay on
-// the main thread; the game runs on its own. The options are answered before
-// any display is opened.
-#include "programs/desktop/command_line.h"
+// the main thread; the game runs on its own. The options are answered, and
+// a recording to watch or verify is read, before any display is opened.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
+#include <optional>
+
+#include "game/daily_challenge.h"
 #include "game/flow.h"
+#include "game/game_recording.h"
 #include "game/hiscore_file.h"
+#include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/title_note.h"
+#include "programs/desktop/command_line.h"
+#include "programs/desktop/recording_files.h"
+#include "programs/desktop/verify_file.h"
+
+namespace {
+
+constexpr int kFailedStatus = 1;
+constexpr int32_t kLastScreenPollMs = 50;
+
+std::string watched;  // the recording --replay shows
+std::optional<RecordingFiles> recordingFiles;
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "quenk: %s\n", message.c_str());
+  return kFailedStatus;
+}
+
+// The game as it was played; its last screen stays until a key.
+int WatchRecording() {
+  OpenCellScreen();
+  SetPlaybackSpeed(1);
+  SetPlaybackHeld(false);
+  const ReplayedGame replayed = ReplayGame(watched, PlaybackLimits{});
+  if (PlaybackEndedByViewer()) return 0;
+  if (!replayed.whole) return Fail(replayed.reason);
+  while (TakeKey().empty()) PauseMs(kLastScreenPollMs);
+  return 0;
+}
+
+int Watch(const CommandLine& command) {
+  std::string reason;
+  Recording recording;
+  if (!ReadRecordingFile(command.replayPath, watched, reason)) return Fail(reason);
+  if (!DecodeRecording(watched, recording, reason)) return Fail(command.replayPath + ": " + reason);
+  const std::string& day = recording.header.day;
+  SetTitleNote(day.empty() ? "replay" : "replay of the daily challenge " + day);
+  return RunWithSdlBackend(WatchRecording, nullptr, command.startWindowed);
+}
+
+bool Exists(const std::string& path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0;
+}
+
+int Play(const CommandLine& command) {
+  if (!command.recordPath.empty() && !command.force && Exists(command.recordPath)) {
+    return Fail(command.recordPath + " is there (--force replaces it)");
+  }
+  std::string recordPath = command.recordPath;
+  if (command.daily) {
+    const std::string day = UtcDay(std::time(nullptr));
+    StartDailyChallenge(day);
+    SetTitleNote("daily challenge " + day);
+    if (recordPath.empty()) recordPath = DailyRecordingPath(day);
+  }
+  if (!recordPath.empty()) {
+    recordingFiles.emplace(recordPath, command.force);
+    RecordEveryGame([](std::string recording) { recordingFiles->Save(recording); });
+  }
+  return RunWithSdlBackend(RunProgram, SaveRunningBestScore, command.startWindowed);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   const CommandLine command = ReadCommandLine(argc, argv);
   if (!command.play) return AnswerCommandLine(command);
-  return RunWithSdlBackend(RunProgram, SaveRunningBestScore, command.startWindowed);
+  if (!command.verifyPath.empty()) return VerifyFile(command.verifyPath);
+  if (!command.replayPath.empty()) return Watch(command);
+  return Play(command);
 }

@@ -8,30 +8,36 @@
 
 namespace {
 
-constexpr int32_t kMenuPollMs = 10;
+RunOutcome OutcomeNow() {
+  return {ScreenText(), GameState.Score, GameState.HiScore};
+}
 
 }  // namespace
 
-RunOutcome RecordRun(Replay& replay, const std::function<void(int32_t ms)>& player) {
+std::vector<RecordedGame> RecordRun(double clockOrigin,
+                                    const std::function<void(int32_t ms)>& player) {
   TempDirectory directory;
-  const Replay script = replay;
-  replay.events.clear();
-  replay.frames.clear();
   ResetProgramState();
-  UseHeadlessBackend(script.clockOrigin);
-  HeadlessPlay(script);
-  RunOutcome outcome;
-  HeadlessOnPause([&](int32_t ms) {
-    if (ms != kMenuPollMs) outcome.finalScreen = ScreenText();
-    if (player) player(ms);
+  UseHeadlessBackend(clockOrigin);
+  HeadlessOnPause(player);
+  std::vector<RecordedGame> games;
+  RecordEveryGame([&](std::string recording) {
+    games.push_back({std::move(recording), OutcomeNow()});
   });
-  HeadlessRecord(&replay);
   RunProgram();
-  HeadlessRecord(nullptr);
+  RecordEveryGame(nullptr);
   HeadlessOnPause(nullptr);
-  outcome.score = GameState.Score;
-  outcome.hiScore = GameState.HiScore;
-  return outcome;
+  return games;
+}
+
+RunOutcome ReplayRecording(std::string_view recording, ReplayedGame& replayed) {
+  TempDirectory directory;
+  ResetProgramState();
+  UseHeadlessBackend();
+  SetPlaybackSpeed(0);
+  replayed = ReplayGame(recording, PlaybackLimits{});
+  SetPlaybackSpeed(1);
+  return OutcomeNow();
 }
 
 std::string FormatOutcome(const RunOutcome& outcome) {

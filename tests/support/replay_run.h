@@ -1,14 +1,15 @@
-// Running the whole program on the headless backend for recorded runs: the
-// same run can be recorded with a player and played back from its replay.
+// Running the whole program on the headless backend with every game
+// recorded, and replaying one of those recordings, for recorded-run tests.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "platform/headless/replay.h"
+#include "game/game_recording.h"
 
-// What a run ends with: the last screen of its game (the last one shown at a
-// pause other than the menus' 10 ms polls), its score and best score.
+// What a game ends with: its last screen, its score and the best score.
 struct RunOutcome {
   std::string finalScreen;
   int32_t score = 0;
@@ -17,9 +18,17 @@ struct RunOutcome {
 
 // Runs RunProgram() in a fresh working directory from the clock origin, with
 // `player` called at the start of every pause (it may type and hold keys),
-// and records the run into `replay`. The replay's own events, if any, are
-// played back as well.
-RunOutcome RecordRun(Replay& replay, const std::function<void(int32_t ms)>& player);
+// recording every game; returns each game's recording and outcome.
+struct RecordedGame {
+  std::string recording;
+  RunOutcome outcome;
+};
+std::vector<RecordedGame> RecordRun(double clockOrigin,
+                                    const std::function<void(int32_t ms)>& player);
 
-// The outcome's text form, kept next to a replay to check its playback.
+// Replays a recording on a fresh headless backend in a fresh working
+// directory, as fast as it goes.
+RunOutcome ReplayRecording(std::string_view recording, ReplayedGame& replayed);
+
+// The outcome's text form, kept next to a recording to check its playback.
 std::string FormatOutcome(const RunOutcome& outcome);

@@ -1,10 +1,12 @@
-// Records the replays kept under tests/replays: whole runs played by the
-// test player and a few scripted keys, each with the outcome it must give.
+// Records the games kept under tests/replays: whole runs of one game played
+// by the test player and a few scripted keys, each recording with the
+// outcome its playback must give.
 //   record_replays DIRECTORY
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "game/game_state.h"
 #include "platform/headless/headless.h"
@@ -60,13 +62,13 @@ void PlayThenQuit() {
   }
 }
 
-struct Recording {
+struct Scripted {
   const char* name;
   double clockOrigin;
   void (*play)();
 };
 
-constexpr Recording kRecordings[] = {
+constexpr Scripted kScripted[] = {
     {"cleared_stage_1", 81'234.5, ClearStageOne},
     {"time_over", 5'432.25, WaitForTimeOver},
     {"quit", 777.75, PlayThenQuit},
@@ -86,18 +88,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string directory = argv[1];
-  for (const Recording& recording : kRecordings) {
-    Replay replay;
-    replay.clockOrigin = recording.clockOrigin;
-    const RunOutcome outcome = RecordRun(replay, Scenario(recording.play));
-    const std::string base = directory + "/" + recording.name;
-    if (!Write(base + ".replay", FormatReplay(replay)) ||
-        !Write(base + ".outcome", FormatOutcome(outcome))) {
+  for (const Scripted& scripted : kScripted) {
+    const std::vector<RecordedGame> games =
+        RecordRun(scripted.clockOrigin, Scenario(scripted.play));
+    const std::string base = directory + "/" + scripted.name;
+    if (games.size() != 1 || !Write(base + ".qrec", games[0].recording) ||
+        !Write(base + ".outcome", FormatOutcome(games[0].outcome))) {
       std::fprintf(stderr, "record_replays: cannot write %s\n", base.c_str());
       return 1;
     }
-    std::printf("%s: %zu events, %zu frames, score %d\n", recording.name, replay.events.size(),
-                replay.frames.size(), outcome.score);
+    std::printf("%s: %zu bytes, score %d\n", scripted.name, games[0].recording.size(),
+                games[0].outcome.score);
   }
   return 0;
 }

@@ -6,21 +6,33 @@
 #   bash options_test.sh /path/to/quenk
 set -u
 program=$(readlink -f "$1")
+replays=$(readlink -f "$(dirname "$0")/../replays")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 mkdir run
+touch "$work/existing.qrec"
+head -c 40 "$replays/quit.qrec" >"$work/cut.qrec"
 failures=0
 
 # options (as one word) | status | a line of stdout | a line of stderr
 # (patterns; an empty one means the stream stays empty)
 cases=(
-  "--help|0|^Usage: quenk \[--window\]$|"
+  "--help|0|^Usage: quenk \[--window\] \[--daily\] \[--record FILE \[--force\]\]$|"
   "--version|0|^quenk [0-9]+\.[0-9]+\.[0-9]+$|"
   "--window --version|0|^quenk [0-9]|"
   "--bogus|2||^quenk: unknown option '--bogus'$"
   "stage2|2||^quenk: unexpected argument 'stage2'$"
   "--bogus --help|2||^quenk: unknown option '--bogus'$"
+  "--record|2||^quenk: option '--record' needs a file name$"
+  "--force|2||^quenk: --force goes with --record$"
+  "--verify $replays/quit.qrec --window|2||^quenk: --verify goes with no other option$"
+  "--verify $replays/cleared_stage_1.qrec|0|^score 640$|"
+  "--verify $work/cut.qrec|1||^quenk: $work/cut.qrec: the checksum does not match"
+  "--verify missing.qrec|1||^quenk: cannot read missing.qrec: No such file or directory$"
+  "--replay missing.qrec|1||^quenk: cannot read missing.qrec: No such file or directory$"
+  "--replay $work/cut.qrec|1||^quenk: $work/cut.qrec: the checksum does not match"
+  "--record $work/existing.qrec|1||^quenk: $work/existing.qrec is there \(--force replaces it\)$"
   "|1||cannot use the display"
   "--window|1||cannot use the display"
 )
@@ -58,7 +70,7 @@ done
 
 # An unknown option's whole message: one line of error, then the usage.
 (cd run && env -u DISPLAY "$program" --bogus 2>../err.txt)
-usage=$(env -u DISPLAY "$program" --help | sed -n '1,2p')
+usage=$(env -u DISPLAY "$program" --help | sed -n '/^$/q;p')
 if [ "$(cat err.txt)" != "quenk: unknown option '--bogus'"$'\n'"$usage" ]; then
   echo "FAIL: the error is not followed by the usage: $(cat err.txt)" >&2
   failures=$((failures + 1))

@@ -84,7 +84,7 @@ window_manager_ready() {
 # The program's window; looked up afresh each time, since SDL may replace
 # the first window it makes when it sets up its renderer.
 find_window() {
-  QUENK_WINDOW=$(xdotool search --name "^$WINDOW_TITLE\$" 2>/dev/null | tail -n 1)
+  QUENK_WINDOW=$(xdotool search --name "^${WINDOW_TITLE//./\\.}\$" 2>/dev/null | tail -n 1)
   [ -n "$QUENK_WINDOW" ]
 }
 
@@ -124,6 +124,8 @@ start_session() {
   # The window is titled with the program's file name less its extension.
   WINDOW_TITLE=$(basename "$QUENK_BINARY")
   WINDOW_TITLE=${WINDOW_TITLE%.*}
+  # A test of a daily challenge or a replay sets TITLE_NOTE to what follows.
+  WINDOW_TITLE="$WINDOW_TITLE${TITLE_NOTE:+ - $TITLE_NOTE}"
   DECODER=${QUENK_DECODER:-$(dirname "$QUENK_BINARY")/decode_screen}
   [ -x "$QUENK_BINARY" ] || fail "no program at $1"
   [ -x "$DECODER" ] || fail "no screen decoder at $DECODER"

@@ -1,0 +1,35 @@
+// One game's recording: from the first stage's set-up to the end of the game
+// (the title and instructions are not part of it). The game records itself
+// when asked; a recording replays on whatever backend is installed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/recording/recording_session.h"
+
+// From now on every game records itself and hands its recording's bytes to
+// `onGame` once it has ended (nullptr: games are not recorded). A daily
+// challenge records itself whether asked or not; `onGame` still decides
+// where it goes.
+void RecordEveryGame(std::function<void(std::string recording)> onGame);
+
+// Around PlayGame() in the program flow.
+void BeginGameRecording();
+void EndGameRecording();
+
+struct ReplayedGame {
+  bool whole = false;  // replayed whole and consistent
+  std::string reason;  // one line when not whole
+  int32_t score = 0;
+  int32_t stage = 0;        // the stage reached
+  int64_t ticks = 0;        // the pauses replayed (a stage tick is one)
+  std::string day;          // the daily challenge's day, "" for the ordinary game
+  std::string gameVersion;  // from the recording
+};
+
+// Replays one game's recording on the installed backend, from the state the
+// game started in, and leaves the program's state as the game ended it.
+ReplayedGame ReplayGame(std::string_view recording, const PlaybackLimits& limits);

@@ -1,0 +1,5 @@
+#include "game/game_version.h"
+
+std::string_view GameVersion() {
+  return QUENK_VERSION;
+}

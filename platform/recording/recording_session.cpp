@@ -1,0 +1,345 @@
+// The one recording or playback at the seam, and the viewer's controls.
+#include "platform/recording/recording_session.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+
+#include "platform/backend.h"
+#include "platform/input/keys.h"
+#include "platform/platform.h"
+#include "platform/random_position.h"
+#include "platform/recording/seam_answers.h"
+
+namespace {
+
+constexpr uint32_t kFingerprintEvery = 64;
+constexpr int32_t kHeldPollMs = 20;
+constexpr int kMaxSpeed = 16;
+constexpr int64_t kTimeCheckEvery = 16;  // pauses between looks at the machine's clock
+
+using Kind = Answer::Kind;
+using SteadyClock = std::chrono::steady_clock;
+
+enum class Mode { Live, Recording, Playback };
+
+struct Session {
+  Mode mode = Mode::Live;
+  RecordingHeader header;
+  std::string stream;  // recording: the answers so far; playback: all of them
+  AnswerReader reader{std::string_view()};
+  PlaybackLimits limits;
+  SteadyClock::time_point started;
+  int64_t pauses = 0;
+  int64_t lastSecond = 0;  // the clock's last answer, or its start
+  std::string lastKey;
+};
+
+Session session;
+std::atomic<int> speed{1};
+std::atomic<bool> held{false};
+std::atomic<bool> endedEarly{false};
+
+const char* KindName(Kind kind) {
+  switch (kind) {
+    case Kind::NoKey:
+    case Kind::SameKey:
+    case Kind::NewKey:
+      return "a key";
+    case Kind::Up:
+    case Kind::Down:
+      return "a held key";
+    case Kind::Clock:
+      return "the clock";
+    case Kind::Pause:
+      return "a pause";
+    case Kind::Fingerprint:
+      return "a screen";
+  }
+  return "?";
+}
+
+[[noreturn]] void Stop(const std::string& why) {
+  throw PlaybackStopped(why);
+}
+
+std::string AtTick() {
+  return "at tick " + std::to_string(session.pauses);
+}
+
+// The next answer, which must be one of `first`..`last`.
+Answer Expect(Kind first, Kind last) {
+  if (endedEarly.load()) Stop("ended by the viewer " + AtTick());
+  Answer answer{};
+  if (session.reader.AtEnd()) {
+    Stop(AtTick() + " the game reads " + std::string(KindName(first)) +
+         " past the recording's end");
+  }
+  session.reader.Next(answer);  // DecodeRecording has read them all once
+  if (answer.kind < first || answer.kind > last) {
+    Stop(AtTick() + " the game reads " + std::string(KindName(first)) +
+         " where the recording holds " + KindName(answer.kind));
+  }
+  return answer;
+}
+
+void Append(Kind kind, int64_t value = 0, std::string key = {}) {
+  AppendAnswer(session.stream, Answer{kind, value, std::move(key)});
+}
+
+bool FingerprintDue() {
+  return session.header.fingerprintEvery != 0 &&
+         session.pauses % session.header.fingerprintEvery == 0;
+}
+
+void TakeViewerKeys() {
+  for (;;) {
+    std::string key;
+    {
+      std::lock_guard guard(Core().lock);
+      key = PopKey(Core().queue);
+    }
+    if (key.empty()) return;
+    ViewerKey(key);
+  }
+}
+
+void CheckTime() {
+  if (session.limits.maxSeconds <= 0 || session.pauses % kTimeCheckEvery != 0) return;
+  const std::chrono::duration<double> spent = SteadyClock::now() - session.started;
+  if (spent.count() > session.limits.maxSeconds)
+    Stop("took longer than the time allowed " + AtTick());
+}
+
+// The pause as the viewer wants it: held, faster, or not at all.
+void ViewerPause(int32_t ms, void (*backendPause)(int32_t)) {
+  if (!backendPause) return;
+  TakeViewerKeys();
+  while (held.load() && !endedEarly.load()) {
+    backendPause(kHeldPollMs);
+    TakeViewerKeys();
+  }
+  const int factor = speed.load();
+  if (factor > 0 && ms / factor > 0) backendPause(ms / factor);
+}
+
+void PlayPause(int32_t ms, void (*backendPause)(int32_t)) {
+  if (FingerprintDue()) {
+    const Answer print = Expect(Kind::Fingerprint, Kind::Fingerprint);
+    if (static_cast<uint32_t>(print.value) != ScreenFingerprint()) {
+      Stop(AtTick() + " the screen differs from the recording");
+    }
+  }
+  const Answer pause = Expect(Kind::Pause, Kind::Pause);
+  if (pause.value != ms) Stop(AtTick() + " the game pauses otherwise than recorded");
+  ++session.pauses;
+  CheckTime();
+  ViewerPause(ms, backendPause);
+}
+
+void NotePause(int32_t ms) {
+  if (FingerprintDue()) Append(Kind::Fingerprint, ScreenFingerprint());
+  Append(Kind::Pause, ms);
+  ++session.pauses;
+}
+
+// The whole seconds of a clock reading, kept where a recording can hold them.
+int64_t WholeSeconds(double seconds) {
+  const double whole = std::floor(seconds);
+  if (!(whole >= 0)) return 0;
+  return whole < static_cast<double>(kMaxClockSeconds) ? static_cast<int64_t>(whole)
+                                                       : kMaxClockSeconds - 1;
+}
+
+}  // namespace
+
+// --- Recording -------------------------------------------------------------------
+
+void StartRecording(const RecordingHeader& header) {
+  session = Session{};
+  const double clock = ClockSeconds();
+  const RandomPosition random = CurrentRandomPosition();
+  session.header = header;
+  session.header.formatVersion = kRecordingFormatVersion;
+  session.header.randomSeed = random.seed;
+  session.header.randomDraws = random.draws;
+  session.header.clockStart = WholeSeconds(clock);
+  session.header.fingerprintEvery = kFingerprintEvery;
+  session.lastSecond = session.header.clockStart;
+  session.mode = Mode::Recording;
+}
+
+bool RecordingNow() {
+  return session.mode == Mode::Recording;
+}
+
+std::string TakeRecording() {
+  if (session.mode != Mode::Recording) return {};
+  Recording recording;
+  recording.header = session.header;
+  recording.header.pauses = session.pauses;
+  recording.header.finalFingerprint = ScreenFingerprint();
+  recording.answers = std::move(session.stream);
+  session = Session{};
+  return EncodeRecording(recording);
+}
+
+// --- Playback ----------------------------------------------------------------------
+
+bool StartPlayback(std::string_view bytes, const PlaybackLimits& limits, RecordingHeader& header,
+                   std::string& reason) {
+  Recording recording;
+  if (!DecodeRecording(bytes, recording, reason)) return false;
+  if (recording.header.pauses > limits.maxPauses) {
+    reason = "the recording runs " + std::to_string(recording.header.pauses) +
+             " ticks, more than the " + std::to_string(limits.maxPauses) + " allowed";
+    return false;
+  }
+  session = Session{};
+  session.started = SteadyClock::now();
+  session.header = recording.header;
+  session.stream = std::move(recording.answers);
+  session.reader = AnswerReader(session.stream);
+  session.limits = limits;
+  session.lastSecond = session.header.clockStart;
+  endedEarly = false;
+  RestoreRandomPosition({session.header.randomSeed, session.header.randomDraws});
+  session.mode = Mode::Playback;
+  header = session.header;
+  return true;
+}
+
+bool PlaybackNow() {
+  return session.mode == Mode::Playback;
+}
+
+bool FinishPlayback(const std::string& stopped, int64_t& pauses, std::string& reason) {
+  pauses = session.pauses;
+  const bool wasPlaying = session.mode == Mode::Playback;
+  const Session ended = std::move(session);
+  session = Session{};
+  if (!wasPlaying) {
+    reason = "no playback ran";
+  } else if (!stopped.empty()) {
+    reason = stopped;
+  } else if (!ended.reader.AtEnd() || ended.pauses != ended.header.pauses) {
+    reason = "the game ended at tick " + std::to_string(ended.pauses) +
+             ", before the recording's end at tick " + std::to_string(ended.header.pauses);
+  } else if (ScreenFingerprint() != ended.header.finalFingerprint) {
+    reason = "the final screen differs from the recording";
+  } else {
+    reason.clear();
+    return true;
+  }
+  return false;
+}
+
+// --- Viewer controls -----------------------------------------------------------------
+
+void SetPlaybackSpeed(int factor) {
+  speed = factor < 0 ? 0 : std::min(factor, kMaxSpeed);
+}
+
+int PlaybackSpeed() {
+  return speed.load();
+}
+
+void SetPlaybackHeld(bool hold) {
+  held = hold;
+}
+
+bool PlaybackHeld() {
+  return held.load();
+}
+
+void EndPlaybackEarly() {
+  endedEarly = true;
+}
+
+bool PlaybackEndedByViewer() {
+  return endedEarly.load();
+}
+
+void ViewerKey(std::string_view key) {
+  if (key == " ") {
+    held = !held.load();
+  } else if (key == "f" || key == "F") {
+    const int factor = speed.load();
+    speed = factor >= kMaxSpeed || factor == 0 ? 1 : factor * 2;
+  } else if (key == kKeyEscape || key == kKeyCloseRequest) {
+    EndPlaybackEarly();
+  }
+}
+
+uint32_t ScreenFingerprint() {
+  constexpr uint32_t kOffset = 2166136261u;
+  constexpr uint32_t kPrime = 16777619u;
+  std::lock_guard guard(Core().lock);
+  uint32_t hash = kOffset;
+  for (const auto& row : Core().screen.cells) {
+    for (const Cell& cell : row) {
+      for (const uint8_t byte : {cell.glyph, cell.foreground, cell.background}) {
+        hash = (hash ^ byte) * kPrime;
+      }
+    }
+  }
+  return hash;
+}
+
+// --- The seam's calls ----------------------------------------------------------------
+
+bool PlayTakeKey(std::string& answer) {
+  if (session.mode != Mode::Playback) return false;
+  const Answer taken = Expect(Kind::NoKey, Kind::NewKey);
+  if (taken.kind == Kind::NewKey) session.lastKey = taken.key;
+  if (taken.kind == Kind::SameKey && session.lastKey.empty()) {
+    Stop(AtTick() + " the recording repeats a key before any");
+  }
+  answer = taken.kind == Kind::NoKey ? std::string() : session.lastKey;
+  return true;
+}
+
+bool PlayKeyDown(bool& down) {
+  if (session.mode != Mode::Playback) return false;
+  down = Expect(Kind::Up, Kind::Down).kind == Kind::Down;
+  return true;
+}
+
+bool PlayClock(double& seconds) {
+  if (session.mode != Mode::Playback) return false;
+  const Answer clock = Expect(Kind::Clock, Kind::Clock);
+  int64_t second = 0;
+  if (__builtin_add_overflow(session.lastSecond, clock.value, &second) || second < 0 ||
+      second >= kMaxClockSeconds) {
+    Stop(AtTick() + " the clock runs out of range");
+  }
+  session.lastSecond = second;
+  seconds = static_cast<double>(second);
+  return true;
+}
+
+void NoteTakeKey(const std::string& key) {
+  if (session.mode != Mode::Recording) return;
+  if (key.empty()) return Append(Kind::NoKey);
+  if (key == session.lastKey) return Append(Kind::SameKey);
+  session.lastKey = key;
+  Append(Kind::NewKey, 0, key);
+}
+
+void NoteKeyDown(bool down) {
+  if (session.mode == Mode::Recording) Append(down ? Kind::Down : Kind::Up);
+}
+
+double NoteClock(double seconds) {
+  if (session.mode != Mode::Recording) return seconds;
+  const int64_t second = WholeSeconds(seconds);
+  Append(Kind::Clock, second - session.lastSecond);
+  session.lastSecond = second;
+  return static_cast<double>(second);
+}
+
+void PassPause(int32_t ms, void (*backendPause)(int32_t)) {
+  if (session.mode == Mode::Playback) return PlayPause(ms, backendPause);
+  if (session.mode == Mode::Recording) NotePause(ms);
+  if (backendPause) backendPause(ms);
+}

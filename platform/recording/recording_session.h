@@ -1,0 +1,84 @@
+// Recording and replaying at the platform seam, once for every backend: while
+// a recording runs, every answer of TakeKey, IsKeyDown and ClockSeconds and
+// every PauseMs is written down; while a playback runs, those calls answer
+// from the recording instead of the backend, and pauses last as the viewer
+// asks (real speed, faster, paused, or none at all for a verification).
+// All of it is called from the game's thread; the viewer controls (speed,
+// pause, end) may be called from any thread.
+//
+// The game starts and ends a recording around each game (game/game_recording.h);
+// a program never needs to call the Start/Take functions itself, only the
+// viewer controls.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/recording/recording_format.h"
+
+// --- Recording ---------------------------------------------------------------
+
+// Starts writing down the answers. The header's game version, day and carried
+// state come from the caller; the random position and the clock are read here.
+// While a game is recorded or replayed, ClockSeconds answers in whole
+// seconds: the game takes nothing else of the clock (it seeds its random
+// source from the clock's fraction before a game, outside any recording).
+void StartRecording(const RecordingHeader& header);
+
+bool RecordingNow();
+
+// Ends the recording and returns the file's bytes ("" when none ran).
+std::string TakeRecording();
+
+// --- Playback ------------------------------------------------------------------
+
+struct PlaybackLimits {
+  int64_t maxPauses = kMaxRecordingPauses;
+  double maxSeconds = 0;  // of the machine's time; 0: no bound
+};
+
+// Thrown from TakeKey, IsKeyDown, ClockSeconds or PauseMs when a playback
+// cannot go on: the game asked for something the recording does not hold, a
+// fingerprint differs, a limit is reached, or the viewer ended it. Whoever
+// started the playback catches it (game/game_recording.cpp).
+class PlaybackStopped : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads the recording, puts the random source where it was, and answers
+// from it from now on. False, with a one-line reason, when it cannot be read
+// or asks for more than `limits`.
+bool StartPlayback(std::string_view bytes, const PlaybackLimits& limits, RecordingHeader& header,
+                   std::string& reason);
+
+bool PlaybackNow();
+
+// Ends the playback. True when the game used every answer and paused as
+// often as recorded, and every fingerprint and the final screen matched;
+// else false with a one-line reason (`stopped`: the reason it was stopped).
+// `pauses` gets the pauses replayed.
+bool FinishPlayback(const std::string& stopped, int64_t& pauses, std::string& reason);
+
+// --- Viewer controls (a playback shown to a player) ---------------------------
+
+// 1 is real speed; 2, 4, ... faster; 0 no pauses at all (the default for a
+// playback nobody watches is real speed: a verifier sets 0).
+void SetPlaybackSpeed(int factor);
+int PlaybackSpeed();
+void SetPlaybackHeld(bool held);  // the picture stands still until released
+bool PlaybackHeld();
+void EndPlaybackEarly();       // the game stops at its next call; not "whole"
+bool PlaybackEndedByViewer();  // the last playback was ended early
+
+// The viewer's keys, read from the live key queue at every pause of a
+// playback: space holds and releases, "f" doubles the speed (up to 16x, then
+// back to 1x), Escape (or closing the window) ends. Other keys are dropped.
+void ViewerKey(std::string_view key);
+
+// --- The screen's fingerprint ---------------------------------------------------
+
+// FNV-1a over every cell's glyph and colours.
+uint32_t ScreenFingerprint();

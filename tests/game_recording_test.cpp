@@ -1,0 +1,169 @@
+// Recorded games of the real program: whole stages played by the test player
+// replay alone to the same screens and score, every game of a run as well
+// as the first; the verifier proves them and refuses what is not whole.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/game_state.h"
+#include "game/game_version.h"
+#include "platform/headless/headless.h"
+#include "platform/input/keys.h"
+#include "platform/recording/byte_coding.h"
+#include "platform/screen_text.h"
+#include "tests/support/replay_run.h"
+#include "tests/support/test_player.h"
+#include "verify/verify_run.h"
+
+namespace {
+
+constexpr int32_t kMenuPollMs = 10;
+constexpr int32_t kTickMs = 90;
+
+bool Shows(const char* text) {
+  return ScreenText().find(text) != std::string::npos;
+}
+
+// Plays `games` games with the test player: each until stage `lastStage` is
+// reached (then it quits) or the time runs out; then leaves on the title.
+std::function<void(int32_t)> Player(int games, int32_t lastStage) {
+  return [=, titles = 0, onTitle = false](int32_t ms) mutable {
+    const bool title = ms == kMenuPollMs && Shows("press space key");
+    if (title && !onTitle) HeadlessType(++titles <= games ? kKeySpace : kKeyEscape);
+    onTitle = title;
+    if (ms == kMenuPollMs && Shows("PICK UP or RELEASE")) HeadlessType("i");
+    if (ms != kTickMs) return;
+    if (GameState.Stage < lastStage) return TestPlayerStep();
+    if (Shows("QUIT? [Y/N]")) return HeadlessType("y");
+    if (GameState.QuitConfirmed == 0) HeadlessType(kKeyEscape);
+  };
+}
+
+class GameRecordingTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { games_ = RecordRun(4321.125, Player(2, 3)); }
+  static std::vector<RecordedGame> games_;
+};
+
+std::vector<RecordedGame> GameRecordingTest::games_;
+
+TEST_F(GameRecordingTest, EveryGameOfARunReplaysAloneToTheSameEnd) {
+  ASSERT_EQ(games_.size(), 2u);
+  for (const RecordedGame& game : games_) {
+    ReplayedGame replayed;
+    const RunOutcome outcome = ReplayRecording(game.recording, replayed);
+    EXPECT_TRUE(replayed.whole) << replayed.reason;
+    EXPECT_EQ(FormatOutcome(outcome), FormatOutcome(game.outcome));
+    EXPECT_EQ(replayed.stage, 3);
+  }
+  EXPECT_GT(games_[0].outcome.score, 0);
+  // The second game starts from what the first left: its best score.
+  EXPECT_GE(games_[1].outcome.hiScore, games_[0].outcome.score);
+}
+
+TEST_F(GameRecordingTest, VerifierProvesTheScoreTheReplayReaches) {
+  for (const RecordedGame& game : games_) {
+    const VerifiedRun run = VerifyRun(game.recording, VerifyLimits{});
+    EXPECT_TRUE(run.whole) << run.reason;
+    EXPECT_EQ(run.score, game.outcome.score);
+    EXPECT_EQ(run.stage, 3);
+    EXPECT_GT(run.ticks, 300);
+    EXPECT_EQ(run.day, "");
+    EXPECT_EQ(run.gameVersion, GameVersion());
+  }
+}
+
+// The first game's recording with its header or its answers changed, and
+// sealed again with a valid checksum, as a forger would.
+std::string Forged(const std::string& bytes, const std::function<void(Recording&)>& change) {
+  Recording recording;
+  std::string reason;
+  EXPECT_TRUE(DecodeRecording(bytes, recording, reason)) << reason;
+  change(recording);
+  return EncodeRecording(recording);
+}
+
+// The first clock answer moved out to where the game's whole seconds would
+// no longer fit 32 bits.
+std::string ClockJump(const std::string& answers) {
+  std::string changed;
+  AnswerReader reader(answers);
+  Answer answer{};
+  bool jumped = false;
+  while (reader.Next(answer)) {
+    if (answer.kind == Answer::Kind::Clock && !jumped) {
+      answer.value = kMaxClockSeconds;
+      jumped = true;
+    }
+    AppendAnswer(changed, answer);
+  }
+  return changed;
+}
+
+TEST_F(GameRecordingTest, VerifierRefusesWhatIsNotWholeWithAReason) {
+  const std::string& bytes = games_[0].recording;
+  std::string tail = bytes;
+  tail.back() = static_cast<char>(tail.back() ^ 1);
+  struct Case {
+    std::string bytes;
+    VerifyLimits limits;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {bytes.substr(0, bytes.size() / 2), {}, "checksum"},
+      {tail, {}, "checksum"},
+      {"", {}, "not a Quenk recording"},
+      {Forged(bytes, [](Recording& r) { r.header.gameVersion = "0.0.9"; }),
+       {},
+       "recorded by version 0.0.9"},
+      {Forged(bytes, [](Recording& r) { r.header.carried[7] += 1; }), {}, "screen differs"},
+      {Forged(bytes, [](Recording& r) { r.header.randomDraws += 1; }), {}, "differs"},
+      {Forged(bytes, [](Recording& r) { r.header.day = "2026-02-30"; }), {}, "names no day"},
+      {Forged(bytes, [](Recording& r) { r.header.finalFingerprint ^= 1; }),
+       {},
+       "final screen differs"},
+      {Forged(bytes, [](Recording& r) { r.answers += r.answers.substr(0, 1); }),
+       {},
+       "before the recording's end"},
+      {Forged(bytes, [](Recording& r) { r.header.carried.pop_back(); }), {}, "starting state"},
+      {Forged(bytes, [](Recording& r) { r.header.clockStart = kMaxClockSeconds; }),
+       {},
+       "header cannot be read"},
+      {Forged(bytes, [](Recording& r) { r.answers = ClockJump(r.answers); }),
+       {},
+       "clock runs out of range"},
+      {bytes, {100, 10.0}, "more than the 100 allowed"},
+      {bytes, {VerifyLimits{}.maxTicks, 1e-9}, "longer than the time allowed"},
+  };
+  for (const Case& c : cases) {
+    const VerifiedRun run = VerifyRun(c.bytes, c.limits);
+    EXPECT_FALSE(run.whole) << c.reason;
+    EXPECT_NE(run.reason.find(c.reason), std::string::npos) << c.reason << ": " << run.reason;
+    EXPECT_EQ(run.reason.find('\n'), std::string::npos) << run.reason;
+  }
+}
+
+// A key the player never typed, slipped into the answers: the replay must not
+// accept it, wherever it lands.
+TEST_F(GameRecordingTest, AnAnswerChangedInTheMiddleIsCaught) {
+  const std::string& bytes = games_[0].recording;
+  const std::string forged = Forged(bytes, [](Recording& r) {
+    std::string answers;
+    AnswerReader reader(r.answers);
+    Answer answer{};
+    int keys = 0;
+    while (reader.Next(answer)) {
+      if (answer.kind == Answer::Kind::NoKey && ++keys == 200) {
+        answer = Answer{Answer::Kind::NewKey, 0, std::string(kKeyEscape)};
+      }
+      AppendAnswer(answers, answer);
+    }
+    r.answers = answers;
+  });
+  const VerifiedRun run = VerifyRun(forged, VerifyLimits{});
+  EXPECT_FALSE(run.whole);
+  EXPECT_NE(run.reason.find("at tick"), std::string::npos) << run.reason;
+}
+
+}  // namespace
