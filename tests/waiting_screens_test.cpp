@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/headless/headless.h"
-#include "platform/headless/replay.h"
 #include "platform/input/keys.h"
 #include "platform/platform.h"
 #include "platform/screen_text.h"
@@ -98,9 +97,7 @@ class WaitingPlayer {
 
 TEST(WaitingScreensTest, OnlyTheScreensWaitingForAKeyWithNothingBlinkingWait) {
   WaitingPlayer player;
-  Replay replay;
-  replay.clockOrigin = kHeadlessClockOrigin;
-  RecordRun(replay, [&](int32_t) { player.OnPause(); });
+  RecordRun(kHeadlessClockOrigin, [&](int32_t) { player.OnPause(); });
   auto& seen = player.byScreen;
   // All but the turn that drew and the one that took the key.
   for (const Screen screen : {Screen::kTitle, Screen::kInstructions, Screen::kDialog}) {
