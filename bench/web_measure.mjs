@@ -6,15 +6,27 @@
 //                               on the first visit (a fresh profile: the stored
 //                               files' database is made)
 //   web_title_ms                the same, the median of later visits (reloads)
-//   web_idle_cpu_percent        CPU of all the browser's processes on the title
-//                               screen, % of a core (from /proc)
-//   web_play_cpu_percent        the same during stage 1, the hoist driven
-//   web_idle_renderer_percent / web_play_renderer_percent
+//   web_blank_cpu_percent       CPU of all the browser's processes showing
+//                               about:blank, % of a core (from /proc): the
+//                               browser's own floor, the mean of a measure before
+//                               the game and one after (web_blank_before_percent,
+//                               web_blank_after_percent)
+//   web_idle_cpu_percent        the same on the game's title screen
+//   web_play_cpu_percent        the same during stage 1, the hoist driven (after
+//                               10 s of driving it, while the browser compiles)
+//   web_bare_cpu_percent        the same for bench/bare_canvas.html putting the
+//                               rectangles the game put in play, at the same
+//                               moments and scale: what the picture alone costs
+//   web_idle_renderer_percent / web_play_renderer_percent / web_bare_renderer_percent
 //                               the part of it in the page's renderer process
 //   web_pad_idle_cpu_percent    the title screen's, with a gamepad connected
 //                               and nothing pressed (read at every pause)
-//   web_title_draws_per_second / web_play_draws_per_second
+//   web_title_draws_per_second / web_play_draws_per_second / web_bare_draws_per_second
 //                               canvas updates, and web_play_ticks_per_second
+//   web_play_scale              the canvas's scale in play (device pixels a pixel)
+//   web_play_pixels_per_draw    the mean size of the rectangles put in play
+//   web_play_audio_running      1 when the page's AudioContext ran at the end of
+//                               play (no beep sounding), else 0
 //   node bench/web_measure.mjs SITE_DIR WEB_PLAYER
 import fs from "node:fs";
 import path from "node:path";
@@ -27,6 +39,9 @@ const kCpuSeconds = 10;
 const kHoldMs = 2500;
 const kClockTicksPerSecond = 100;  // USER_HZ
 const kReloads = 5;
+const kSettleMs = 2000;
+const kWarmUpMs = 10000;
+const kBenchDir = path.join(path.dirname(new URL(import.meta.url).pathname));
 
 function sizes() {
   let bytes = 0;
@@ -59,12 +74,17 @@ function browserCpuTicks(profile) {
   return { ticks, rendererTicks };
 }
 
-// Records when each canvas update happened and what it drew, from the start.
+// Records when each canvas update happened and what it drew, from the start;
+// and, while window.putRects is an array, the rectangle each put.
 function recordDraws() {
   const draw = CanvasRenderingContext2D.prototype.putImageData;
   window.measuredDraws = [];
   CanvasRenderingContext2D.prototype.putImageData = function (...args) {
     draw.apply(this, args);
+    if (window.putRects) {
+      const [image, x, y] = args;
+      window.putRects.push([performance.now(), x, y, image.width, image.height]);
+    }
     if (window.measuredDraws.length >= 20) return;
     const data = this.getImageData(0, 0, this.canvas.width, this.canvas.height).data;
     let binary = "";
@@ -102,6 +122,36 @@ async function usage(page, profile, seconds, act) {
   };
 }
 
+// The browser's CPU over `seconds` on whatever the page shows.
+async function cpuOver(profile, seconds) {
+  const cpu = browserCpuTicks(profile);
+  const start = Date.now();
+  await waitUntil(start + seconds * 1000);
+  const elapsed = (Date.now() - start) / 1000;
+  const after = browserCpuTicks(profile);
+  const percent = (ticks) => (100 * ticks) / kClockTicksPerSecond / elapsed;
+  return { cpu: percent(after.ticks - cpu.ticks), renderer: percent(after.rendererTicks - cpu.rendererTicks) };
+}
+
+async function blankCpu(page, profile) {
+  await page.goto("about:blank");
+  await waitUntil(Date.now() + kSettleMs);
+  return (await cpuOver(profile, kCpuSeconds)).cpu;
+}
+
+// The bare page putting `rects` ([ms, x, y, width, height]) over and over,
+// one lap every `lapMs`, at `scale`.
+async function bareUsage(page, profile, url, scale, rects, lapMs) {
+  await page.goto(url);
+  await page.evaluate(([scale, rects, lapMs]) => Bare.start(scale, rects, lapMs), [scale, rects, lapMs]);
+  await waitUntil(Date.now() + kSettleMs);
+  const before = await page.evaluate(() => Bare.draws);
+  const start = Date.now();
+  const { cpu, renderer } = await cpuOver(profile, kCpuSeconds);
+  const draws = (await page.evaluate(() => Bare.draws)) - before;
+  return { cpu, renderer, draws: draws / ((Date.now() - start) / 1000) };
+}
+
 const waitUntil = (end) => new Promise((resolve) => setTimeout(resolve, end - Date.now()));
 
 async function driveHoist(page, end) {
@@ -114,10 +164,12 @@ async function driveHoist(page, end) {
 }
 
 const server = await serveSite(path.resolve(site));
+const benchServer = await serveSite(kBenchDir);
 const { context, dir } = await launch();
 const player = new Player(webPlayer);
 try {
   const page = context.pages()[0] || (await context.newPage());
+  const blankBefore = await blankCpu(page, dir);
   await page.addInitScript(recordDraws);
   page.on("dialog", (dialog) => dialog.accept());
   await page.goto(server.url);
@@ -132,6 +184,7 @@ try {
   }
   later.sort((a, b) => a - b);
   console.log(`web_title_ms ${later[Math.floor(kReloads / 2)].toFixed(1)}`);
+  await waitUntil(Date.now() + kSettleMs);
   const idle = await usage(page, dir, kCpuSeconds, waitUntil);
   await page.evaluate(() => {
     const buttons = Array.from({ length: 17 }, () => ({ pressed: false, value: 0 }));
@@ -144,17 +197,41 @@ try {
   await player.waitFor(page, instructionsShown, "the instructions");
   await page.keyboard.press("n");
   await player.waitFor(page, stageShown("01"), "stage 1");
+  const scale = await page.evaluate(() =>
+    document.getElementById("screen").clientWidth * (window.devicePixelRatio || 1) / 320);
+  // The browser compiles the game's hot code in the background during its
+  // first seconds of play: a start's cost, not play's.
+  await driveHoist(page, Date.now() + kWarmUpMs);
+  await page.evaluate(() => { window.putRects = []; });
+  const recordStart = await page.evaluate(() => performance.now());
   const play = await usage(page, dir, kCpuSeconds, (end) => driveHoist(page, end));
+  const [recordEnd, played, audioRunning] = await page.evaluate(() =>
+    [performance.now(), window.putRects, Quenk.audio !== null && Quenk.audio.state === "running"]);
+  const rects = played.map(([ms, ...rect]) => [ms - recordStart, ...rect]);
+  const pixels = rects.reduce((sum, [, , , width, height]) => sum + width * height, 0);
+  const bare = await bareUsage(page, dir, `${benchServer.url}bare_canvas.html`, scale, rects,
+                               recordEnd - recordStart);
+  const blankAfter = await blankCpu(page, dir);
+  console.log(`web_blank_before_percent ${blankBefore.toFixed(2)}`);
+  console.log(`web_blank_after_percent ${blankAfter.toFixed(2)}`);
+  console.log(`web_blank_cpu_percent ${((blankBefore + blankAfter) / 2).toFixed(2)}`);
   console.log(`web_idle_cpu_percent ${idle.cpu.toFixed(2)}`);
   console.log(`web_play_cpu_percent ${play.cpu.toFixed(2)}`);
   console.log(`web_pad_idle_cpu_percent ${padIdle.cpu.toFixed(2)}`);
+  console.log(`web_bare_cpu_percent ${bare.cpu.toFixed(2)}`);
   console.log(`web_idle_renderer_percent ${idle.renderer.toFixed(2)}`);
   console.log(`web_play_renderer_percent ${play.renderer.toFixed(2)}`);
+  console.log(`web_bare_renderer_percent ${bare.renderer.toFixed(2)}`);
   console.log(`web_title_draws_per_second ${idle.draws.toFixed(2)}`);
   console.log(`web_play_draws_per_second ${play.draws.toFixed(2)}`);
+  console.log(`web_bare_draws_per_second ${bare.draws.toFixed(2)}`);
   console.log(`web_play_ticks_per_second ${play.pauses.toFixed(2)}`);
+  console.log(`web_play_scale ${scale.toFixed(2)}`);
+  console.log(`web_play_pixels_per_draw ${(rects.length ? pixels / rects.length : 0).toFixed(0)}`);
+  console.log(`web_play_audio_running ${audioRunning ? 1 : 0}`);
 } finally {
   player.close();
   await context.close();
   await server.close();
+  await benchServer.close();
 }

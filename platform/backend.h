@@ -16,6 +16,9 @@ struct Backend {
   void (*pause)(int32_t ms);  // returns after `ms` milliseconds
   double (*clockSeconds)();   // seconds since an arbitrary origin
   void (*beep)();             // starts a 1000 Hz, 250 ms tone; never blocks
+  // Optional, after a pause ending a turn that only waited for a key
+  // (platform/waiting_turns.h): returns once a key is queued, or sooner.
+  void (*waitForKey)();
 };
 
 void UseBackend(const Backend& backend);

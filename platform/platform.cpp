@@ -3,6 +3,7 @@
 
 #include "platform/backend.h"
 #include "platform/recording/seam_answers.h"
+#include "platform/waiting_turns.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ void Output(std::string_view text) {
     beeps = Core().screen.beeps;
     Core().screen.beeps = 0;
   }
+  if (beeps > 0) NoteWorldRead();
   for (; beeps > 0 && installed.beep; --beeps) installed.beep();
 }
 
@@ -82,6 +84,7 @@ int32_t ReadColour(int32_t row, int32_t column) {
 // The answers below pass through a recording or come from a playback
 // (platform/recording/): the one place every backend's answers go by.
 int32_t IsKeyDown(int32_t scanCode) {
+  NoteWorldRead();
   bool held = false;
   if (!PlayKeyDown(held)) {
     {
@@ -93,6 +96,8 @@ int32_t IsKeyDown(int32_t scanCode) {
   return held ? -1 : 0;
 }
 
+// Only a key asked of the keyboard itself may end a sleep: a playback's
+// turns never wait.
 std::string TakeKey() {
   std::string key;
   if (!PlayTakeKey(key)) {
@@ -101,15 +106,24 @@ std::string TakeKey() {
       key = PopKey(Core().queue);
     }
     NoteTakeKey(key);
+    NoteKeyAsked(!key.empty());
   }
   return key;
 }
 
+// A pause ending a turn that only waited for a key may last until a key.
 void PauseMs(int32_t ms) {
+  bool onlyWaits = false;
+  {
+    std::lock_guard guard(Core().lock);
+    onlyWaits = EndTurn(Core().screen);
+  }
   PassPause(ms, installed.pause);
+  if (onlyWaits && installed.waitForKey) installed.waitForKey();
 }
 
 double ClockSeconds() {
+  NoteWorldRead();
   double seconds = 0.0;
   if (PlayClock(seconds)) return seconds;
   return NoteClock(installed.clockSeconds ? installed.clockSeconds() : 0.0);

@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "platform/random_position.h"
+#include "platform/waiting_turns.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ RandomPosition position{std::mt19937_64::default_seed, 0};
 
 // The seed's bits (std::bit_cast's, spelt out for Emscripten's older library).
 void SeedRandom(double seed) {
+  NoteWorldRead();
   uint64_t bits = 0;
   std::memcpy(&bits, &seed, sizeof bits);
   generator.seed(bits);
@@ -24,6 +26,7 @@ void SeedRandom(double seed) {
 }
 
 double RandomUnit() {
+  NoteWorldRead();
   constexpr double kTwoToMinus53 = 1.0 / 9007199254740992.0;
   ++position.draws;
   return static_cast<double>(generator() >> 11) * kTwoToMinus53;

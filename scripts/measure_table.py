@@ -16,16 +16,18 @@ import sys
 
 TICK_PAUSE_NS = 90e6
 FRAMES_PER_SECOND = 100  # the naive presenter presents every 10 ms
-LOOKS_PER_SECOND = 10  # ours looks when woken: at least every 100 ms
+LOOKS_PER_SECOND = 10  # ours looks when woken (at most every 100 ms while a beep sounds)
 TICKS_PER_SECOND = 1e9 / TICK_PAUSE_NS  # frames that change in play
 TICK_SHARE_TARGET = 0.1  # % of the pause
 UNCHANGED_FRAME_TARGET_NS = 1000
-IDLE_CPU_TARGET = 1.0
+IDLE_CPU_TARGET = 0.05  # a waiting screen sleeps until a key
 PLAY_CPU_TARGET = 3.0  # in the 320 x 240 window
-FULL_SCREEN_PLAY_CPU_TARGET = 0.5  # full screen, on the framebuffer path
+FULL_SCREEN_PLAY_CPU_TARGET = 0.25  # full screen, on the framebuffer path
 TICK_PERIOD_SLACK_MS = 1.0
 WEB_GZIP_TARGET_KB = 200
 WEB_TITLE_TARGET_MS = 300
+WEB_IDLE_OVER_BLANK_POINTS = 0.3  # the title against about:blank, the browser's floor
+WEB_PLAY_OVER_BARE = 1.2  # play against the bare canvas page, the picture's cost
 
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
@@ -211,6 +213,15 @@ def web_rows(web, window):
     title_draws = web.get("web_title_draws_per_second", math.nan)
     play_draws = web.get("web_play_draws_per_second", math.nan)
     ticks = web.get("web_play_ticks_per_second", math.nan)
+    blank = web.get("web_blank_cpu_percent", math.nan)
+    blank_before = web.get("web_blank_before_percent", math.nan)
+    blank_after = web.get("web_blank_after_percent", math.nan)
+    bare = web.get("web_bare_cpu_percent", math.nan)
+    bare_renderer = web.get("web_bare_renderer_percent", math.nan)
+    bare_draws = web.get("web_bare_draws_per_second", math.nan)
+    scale = web.get("web_play_scale", math.nan)
+    pixels = web.get("web_play_pixels_per_draw", math.nan)
+    audio = web.get("web_play_audio_running", math.nan)
     desktop_start = window.get("first_title_ms", math.nan)
     desktop_idle = window.get("idle_cpu_percent", math.nan)
     desktop_play = window.get("play_cpu_percent", math.nan)
@@ -221,14 +232,23 @@ def web_rows(web, window):
          f"{first:.0f} ms (desktop start: {desktop_start:.0f} ms)", "", ""),
         ("web: navigation to title shown, later visits (median)", f"{later:.0f} ms",
          f"< {WEB_TITLE_TARGET_MS} ms", verdict(later, later < WEB_TITLE_TARGET_MS)),
+        ("web: browser CPU on about:blank (the floor; before, after)",
+         f"{blank:.2f} % of a core ({blank_before:.2f}, {blank_after:.2f})", "", ""),
         ("web: browser CPU on the title screen",
          f"{idle:.2f} % of a core, page {idle_renderer:.2f} % (desktop {desktop_idle:.2f} %)",
-         "", ""),
+         f"≤ blank + {WEB_IDLE_OVER_BLANK_POINTS:g} points",
+         verdict(idle, idle <= blank + WEB_IDLE_OVER_BLANK_POINTS)),
         ("web: browser CPU on the title screen, a gamepad connected, nothing pressed",
          f"{pad_idle:.2f} % of a core (without: {idle:.2f} %)", "", ""),
+        ("web: browser CPU, bare canvas page putting play's rectangles (the limit)",
+         f"{bare:.2f} % of a core, page {bare_renderer:.2f} %, {bare_draws:.2f} puts a second, "
+         f"{scale:g}x, {pixels:.0f} pixels a put", "", ""),
         ("web: browser CPU in play, hoist driven",
-         f"{play:.2f} % of a core, page {play_renderer:.2f} % (desktop {desktop_play:.2f} %)",
-         "", ""),
+         f"{play:.2f} % of a core = {play / bare:.2f}x the bare page, page {play_renderer:.2f} % "
+         f"(desktop {desktop_play:.2f} %)",
+         f"≤ {WEB_PLAY_OVER_BARE:g}x the bare page", verdict(play, play <= WEB_PLAY_OVER_BARE * bare)),
+        ("web: the page's audio running at the end of play (no beep sounding)",
+         "yes" if audio == 1 else "no", "no", verdict(audio, audio == 0)),
         ("web: canvas updates a second, title", f"{title_draws:.1f}", "0",
          verdict(title_draws, title_draws == 0)),
         ("web: canvas updates a second, play", f"{play_draws:.2f} ({ticks:.2f} ticks)",

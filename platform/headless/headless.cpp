@@ -95,7 +95,10 @@ void UseHeadlessBackend(double clockOrigin) {
     ReleaseAllKeys(Core().keys);
     ClearKeys(Core().queue);
   }
-  UseBackend(Backend{.open = nullptr, .pause = Pause, .clockSeconds = Clock, .beep = Beep});
+  // A script's keys come at its times, which only pauses reach: a turn
+  // waiting for a key goes on pausing as asked.
+  UseBackend(Backend{
+      .open = nullptr, .pause = Pause, .clockSeconds = Clock, .beep = Beep, .waitForKey = nullptr});
 }
 
 void HeadlessLateClock(int32_t maxMicroseconds, uint32_t seed) {

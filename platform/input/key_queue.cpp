@@ -25,3 +25,7 @@ std::string PopKey(KeyQueue& queue) {
 void ClearKeys(KeyQueue& queue) {
   queue.head = queue.tail;
 }
+
+bool KeysQueued(const KeyQueue& queue) {
+  return queue.head != queue.tail;
+}

@@ -17,3 +17,4 @@ struct KeyQueue {
 void PushKey(KeyQueue& queue, std::string_view key);
 std::string PopKey(KeyQueue& queue);  // "" when empty
 void ClearKeys(KeyQueue& queue);
+bool KeysQueued(const KeyQueue& queue);

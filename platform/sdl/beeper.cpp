@@ -55,6 +55,10 @@ void QueueBeep(Beeper& beeper) {
 
 // A playing device wakes its thread to feed silence; between beeps it rests.
 void QuietBeeper(Beeper& beeper) {
-  if (beeper.device == 0 || SDL_GetAudioDeviceStatus(beeper.device) != SDL_AUDIO_PLAYING) return;
+  if (!BeeperSounds(beeper)) return;
   if (SDL_GetQueuedAudioSize(beeper.device) == 0) SDL_PauseAudioDevice(beeper.device, 1);
+}
+
+bool BeeperSounds(const Beeper& beeper) {
+  return beeper.device != 0 && SDL_GetAudioDeviceStatus(beeper.device) == SDL_AUDIO_PLAYING;
 }

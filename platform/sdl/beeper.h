@@ -21,8 +21,12 @@ void CloseBeeper(Beeper& beeper);
 void QueueBeep(Beeper& beeper);
 
 // Pauses the device once every beep has played, so that no audio thread
-// wakes while the game is silent. Called about every 10 ms.
+// wakes while the game is silent. Called at least every 100 ms while it
+// sounds.
 void QuietBeeper(Beeper& beeper);
+
+// Whether the device is playing (a beep, or the silence after one).
+bool BeeperSounds(const Beeper& beeper);
 
 // A square wave of `hz` lasting `ms`, at `rate` samples a second.
 std::vector<int16_t> SquareWave(int rate, int hz, int ms, int16_t amplitude);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/palette.h"
+#include "platform/picture_changes.h"
 #include "platform/sdl/present_paths.h"
 
 namespace {
@@ -16,12 +17,16 @@ uint32_t Argb(Rgb rgb) {
 // The changed cells' pixels, copied out under the core's lock so the game
 // waits only for a few memcpys and every frame shows whole screen
 // operations.
+// Cells painted again as they were are left out: the game repaints its
+// status lines every tick.
 ChangedCells CopyChanges(Presenter& presenter, PlatformCore& core) {
   std::lock_guard guard(core.lock);
   ChangedCells changed = TakeChangedCells(core.screen);
   if (presenter.redrawAll) changed = AllCells();
   for (int row = 0; row < kRows; ++row) {
-    const CellRun run = changed.rows[row];
+    CellRun& run = changed.rows[row];
+    if (run.Empty()) continue;
+    if (!presenter.redrawAll) run = DifferingCells(core.screen.surface, presenter.rows, row, run);
     if (run.Empty()) continue;
     const int left = run.first * kCellPixels;
     const int width = (run.last - run.first + 1) * kCellPixels;

@@ -29,9 +29,10 @@
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-// The main thread sleeps until an event, a wake-up from the game's thread or
-// this long: a signal or a beep's end is seen within it.
-constexpr int kLongestWaitMs = 100;
+// While a beep sounds the main thread also wakes this often, to rest the
+// audio device after it; otherwise it sleeps until an event or a wake-up
+// (from the game's thread or a signal).
+constexpr int kBeepCheckMs = 100;
 constexpr int kSignalExitBase = 128;
 constexpr int kNoDisplayStatus = 1;
 constexpr const char* kNoDisplayNamed =
@@ -55,6 +56,8 @@ struct Requests {
   bool stopped = false;
   std::condition_variable stopChanged;
   Uint32 wakeEvent = 0;  // an event type of our own that only wakes the main thread
+  // Signalled, under the core's lock, when keys are queued or a stop is wanted.
+  std::condition_variable keyQueued;
 };
 
 Requests requests;
@@ -112,6 +115,16 @@ double ClockSeconds() {
   return std::chrono::duration<double>(SteadyClock::now().time_since_epoch()).count();
 }
 
+// A turn that only waits for a key sleeps until the main thread queues one,
+// or until a signal's ending wants the thread stopped.
+void WaitForKey() {
+  {
+    std::unique_lock guard(Core().lock);
+    requests.keyQueued.wait(guard, [] { return KeysQueued(Core().queue) || requests.stopWanted; });
+  }
+  StopIfWanted();
+}
+
 void Beep() {
   requests.beeps.fetch_add(1);
   WakeMainThread();
@@ -119,17 +132,34 @@ void Beep() {
 
 // --- The main thread ---------------------------------------------------------
 
-void OnSignal(int signal) {
-  caughtSignal = signal;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+sigset_t EndingSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int signal : kEndingSignals) sigaddset(&signals, signal);
+  return signals;
 }
 
 // SDL's own handlers would turn Ctrl+C into a quit event, which the game
-// ignores; ours ends the program from the main loop instead.
-void InstallSignalHandlers() {
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+// ignores; the program ends from the main loop instead. The signals are
+// blocked in every thread (threads made later inherit that) and taken by
+// one thread of their own, which wakes the main thread: so the main thread
+// sleeps without a time limit and still sees them at once.
+void BlockEndingSignals() {
+  const sigset_t signals = EndingSignals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+void TakeSignalsInThreadOfTheirOwn() {
+  std::thread([] {
+    const sigset_t signals = EndingSignals();
+    int signal = 0;
+    while (sigwait(&signals, &signal) != 0) {
+    }
+    caughtSignal = signal;
+    WakeMainThread();
+  }).detach();
 }
 
 // True once the game's thread waits at a pause; false when it ended or did
@@ -137,7 +167,11 @@ void InstallSignalHandlers() {
 // waited for however long its disk takes: a logout allows far more than the
 // usual wait before it kills, and a save cut short would lose the score.
 bool StopGameThread() {
-  requests.stopWanted = true;
+  {
+    std::lock_guard guard(Core().lock);
+    requests.stopWanted = true;
+  }
+  requests.keyQueued.notify_all();
   std::unique_lock guard(requests.lock);
   const auto done = [] { return requests.stopped || requests.programEnded; };
   requests.stopChanged.wait_for(guard, kStopWait, done);
@@ -220,8 +254,14 @@ void PollHeldKeys(MainLoop& loop) {
 // what they hold is read whatever the focus.
 void PollPads(MainLoop& loop) {
   const std::vector<PadState> states = ReadSdlPads(loop.pads);
-  std::lock_guard guard(Core().lock);
-  ReadPads(states, Core().pads, Core().padKeys, Core().queue);
+  bool queued = false;
+  {
+    std::lock_guard guard(Core().lock);
+    ReadPads(states, Core().pads, Core().padKeys, Core().queue);
+    queued = KeysQueued(Core().queue);
+  }
+  // A press typed a key: a game waiting for one wakes.
+  if (queued) requests.keyQueued.notify_all();
 }
 
 void HandleEvent(MainLoop& loop, const SDL_Event& event) {
@@ -232,8 +272,11 @@ void HandleEvent(MainLoop& loop, const SDL_Event& event) {
   const EventKeys keys = KeysOfEvent(*keyEvent, loop.filter);
   if (keys.toggleFullScreen && loop.display.window) ToggleFullScreen(loop.display);
   if (keys.keys.empty()) return;
-  std::lock_guard guard(Core().lock);
-  for (const std::string& key : keys.keys) PushKey(Core().queue, key);
+  {
+    std::lock_guard guard(Core().lock);
+    for (const std::string& key : keys.keys) PushKey(Core().queue, key);
+  }
+  requests.keyQueued.notify_all();
 }
 
 void Tick(MainLoop& loop) {
@@ -251,7 +294,8 @@ void RunLoop(MainLoop& loop) {
   while (!requests.programEnded && caughtSignal == 0) {
     Tick(loop);
     SDL_Event event;
-    if (!SDL_WaitEventTimeout(&event, kLongestWaitMs)) continue;
+    const int waitMs = BeeperSounds(loop.beeper) ? kBeepCheckMs : -1;  // -1: no limit
+    if (!SDL_WaitEventTimeout(&event, waitMs)) continue;
     HandleEvent(loop, event);
     // The wait has read in what the display had; taking the rest without
     // asking the display again saves a round of system calls per wake-up.
@@ -266,7 +310,7 @@ void RunLoop(MainLoop& loop) {
 int RunWithSdlBackend(int (*program)(), void (*beforeSignalExit)(), bool startWindowed) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  InstallSignalHandlers();
+  BlockEndingSignals();
 #ifdef QUENK_HAS_XKB_GUARD
   KeepXkbGuard();
 #endif
@@ -278,9 +322,13 @@ int RunWithSdlBackend(int (*program)(), void (*beforeSignalExit)(), bool startWi
   static MainLoop loop;
   loop.startWindowed = startWindowed;
   requests.wakeEvent = SDL_RegisterEvents(1);
+  TakeSignalsInThreadOfTheirOwn();
   OpenBeeper(loop.beeper);
-  UseBackend(Backend{
-      .open = OpenOnMainThread, .pause = Pause, .clockSeconds = ClockSeconds, .beep = Beep});
+  UseBackend(Backend{.open = OpenOnMainThread,
+                     .pause = Pause,
+                     .clockSeconds = ClockSeconds,
+                     .beep = Beep,
+                     .waitForKey = WaitForKey});
   int status = 0;
   std::thread game([program, &status] {
     status = program();

@@ -4,29 +4,44 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/palette.h"
+#include "platform/picture_changes.h"
 
 namespace {
 
 constexpr int kRgbaBytes = 4;
 constexpr uint8_t kOpaque = 255;
 
-// The page's 2D context takes RGBA bytes; its "quenkDraws" counts the
-// updates, for the measurements.
-EM_JS(void, quenk_draw_rows, (const uint8_t* rgba, int width, int top, int rows), {
-  if (!Module.quenkContext) Module.quenkContext = Module.canvas.getContext("2d");
-  const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * rows * 4);
-  Module.quenkContext.putImageData(new ImageData(bytes, width, rows), 0, top);
+// The page's 2D context takes RGBA bytes, copied into an ImageData of the
+// page's own kept for each size. Its "quenkDraws" counts the updates, for
+// the measurements.
+// clang-format off
+EM_JS(void, quenk_draw_rect, (const uint8_t* rgba, int x, int y, int width, int height), {
+  if (!Module.quenkContext) {
+    Module.quenkContext = Module.canvas.getContext("2d");
+    Module.quenkImages = new Map();
+  }
+  const size = width + "x" + height;
+  let image = Module.quenkImages.get(size);
+  if (!image) {
+    image = new ImageData(width, height);
+    Module.quenkImages.set(size, image);
+  }
+  image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
+  Module.quenkContext.putImageData(image, x, y);
   Module.quenkDraws = (Module.quenkDraws || 0) + 1;
 });
+// clang-format on
 
 std::array<uint8_t, kSurfaceHeight * kSurfaceWidth * kRgbaBytes> rgba;
+ShownPicture shown;
 
-void Convert(const CellScreen& screen, RowBand band) {
+void Convert(const CellScreen& screen, const PixelRect& rect) {
   uint8_t* out = rgba.data();
-  for (int y = band.top; y <= band.bottom; ++y) {
-    for (int x = 0; x < kSurfaceWidth; ++x) {
+  for (int y = rect.y; y < rect.y + rect.height; ++y) {
+    for (int x = rect.x; x < rect.x + rect.width; ++x) {
       const Rgb colour = PaletteColour(screen.surface[y][x]);
       *out++ = colour.red;
       *out++ = colour.green;
@@ -39,13 +54,12 @@ void Convert(const CellScreen& screen, RowBand band) {
 }  // namespace
 
 bool PresentChangedRows(PlatformCore& core) {
-  RowBand band;
-  {
-    std::lock_guard guard(core.lock);
-    band = TakeChangedCells(core.screen).PixelRows();
-    if (band.Empty()) return false;
-    Convert(core.screen, band);
+  std::lock_guard guard(core.lock);
+  const std::vector<PixelRect> rects =
+      TakePictureChanges(TakeChangedCells(core.screen), core.screen.surface, shown);
+  for (const PixelRect& rect : rects) {
+    Convert(core.screen, rect);
+    quenk_draw_rect(rgba.data(), rect.x, rect.y, rect.width, rect.height);
   }
-  quenk_draw_rows(rgba.data(), kSurfaceWidth, band.top, band.bottom - band.top + 1);
-  return true;
+  return !rects.empty();
 }

@@ -44,4 +44,9 @@ const QuenkPads = {
 };
 
 Quenk.pauseHooks.push(() => QuenkPads.read());
+// While the game sleeps until a key, pads and the touch controls are still
+// read at its pace, but only while there are any: a press wakes it.
+Quenk.padsPresent = () => QuenkPads.sources.length > 0 || QuenkPads.given > 0 ||
+  Array.from(navigator.getGamepads ? navigator.getGamepads() : []).some((pad) => pad && pad.connected);
+Quenk.readPads = () => QuenkPads.read();
 window.addEventListener("gamepadconnected", () => document.documentElement.classList.add("pad"));

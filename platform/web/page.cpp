@@ -9,6 +9,8 @@ EM_JS(void, quenk_page_beep, (), { Quenk.beep(); });
 EM_JS(void, quenk_page_started, (), { Quenk.started(); });
 EM_JS(void, quenk_page_ended, (int status), { Quenk.ended(status); });
 EM_JS(void, quenk_page_pause, (int ms), { Quenk.paused(ms); });
+EM_ASYNC_JS(void, quenk_page_sleep_until_key, (int ms), { await Quenk.sleepUntilKey(ms); });
+EM_JS(void, quenk_page_key_queued, (), { Quenk.keyQueued(); });
 
 }  // namespace
 
@@ -26,4 +28,12 @@ void PageGameEnded(int status) {
 
 void PagePause(int32_t ms) {
   quenk_page_pause(ms);
+}
+
+void PageSleepUntilKey(int32_t ms) {
+  quenk_page_sleep_until_key(ms);
+}
+
+void PageKeyQueued() {
+  quenk_page_key_queued();
 }

@@ -17,3 +17,10 @@ void PageGameEnded(int status);
 
 // The game is about to wait `ms` milliseconds.
 void PagePause(int32_t ms);
+
+// Sleeps until a key is queued (the game only waits for one); `ms` is the
+// pause the game would otherwise repeat. Any key event may also end it.
+void PageSleepUntilKey(int32_t ms);
+
+// A key was queued: ends the sleep above.
+void PageKeyQueued();

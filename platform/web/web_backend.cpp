@@ -10,6 +10,7 @@
 namespace {
 
 constexpr double kMsPerSecond = 1000.0;
+int32_t lastPauseMs = 0;
 // The page is up before the program starts, so there is nothing to wait for;
 // the first pause shows the cleared screen.
 void Open() {}
@@ -19,7 +20,19 @@ void Open() {}
 void Pause(int32_t ms) {
   PresentChangedRows(Core());
   PagePause(ms);
+  lastPauseMs = ms;
   emscripten_sleep(ms > 0 ? ms : 0);
+}
+
+// Nothing changes while the game sleeps until a key (each save has stored
+// its file before it returned).
+void WaitForKey() {
+  bool queued = false;
+  {
+    std::lock_guard guard(Core().lock);
+    queued = KeysQueued(Core().queue);
+  }
+  if (!queued) PageSleepUntilKey(lastPauseMs);
 }
 
 double ClockSeconds() {
@@ -30,7 +43,11 @@ double ClockSeconds() {
 
 int RunWithWebBackend(int (*program)()) {
   OpenFileStore();
-  UseBackend(Backend{.open = Open, .pause = Pause, .clockSeconds = ClockSeconds, .beep = PageBeep});
+  UseBackend(Backend{.open = Open,
+                     .pause = Pause,
+                     .clockSeconds = ClockSeconds,
+                     .beep = PageBeep,
+                     .waitForKey = WaitForKey});
   PageGameStarted();
   const int status = program();
   PresentChangedRows(Core());

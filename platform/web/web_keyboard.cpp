@@ -7,6 +7,7 @@
 
 #include "platform/backend.h"
 #include "platform/input/key_mapping.h"
+#include "platform/web/page.h"
 #include "platform/web/web_keys.h"
 
 namespace {
@@ -42,8 +43,12 @@ EMSCRIPTEN_KEEPALIVE int quenk_key_down(const char* code, const char* key, int m
   for (const KeyEvent& event : KeyEventsOfKeyDown(code, key, modifiers, repeat != 0)) {
     const EventKeys keys = KeysOfEvent(event, filter);
     if (keys.toggleFullScreen) answer |= kKeyToggleFullScreen;
-    std::lock_guard guard(Core().lock);
-    for (const std::string& typed : keys.keys) PushKey(Core().queue, typed);
+    if (keys.keys.empty()) continue;
+    {
+      std::lock_guard guard(Core().lock);
+      for (const std::string& typed : keys.keys) PushKey(Core().queue, typed);
+    }
+    PageKeyQueued();
   }
   return answer;
 }

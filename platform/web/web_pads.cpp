@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/input/pad_mapping.h"
+#include "platform/web/page.h"
 
 namespace {
 
@@ -28,8 +29,14 @@ EMSCRIPTEN_KEEPALIVE void quenk_pad(int buttons, int stickX, int stickY) {
 }
 
 EMSCRIPTEN_KEEPALIVE void quenk_read_pads() {
-  std::lock_guard guard(Core().lock);
-  ReadPads(given, Core().pads, Core().padKeys, Core().queue);
+  bool queued = false;
+  {
+    std::lock_guard guard(Core().lock);
+    ReadPads(given, Core().pads, Core().padKeys, Core().queue);
+    queued = KeysQueued(Core().queue);
+  }
   given.clear();
+  // A press typed a key: a game asleep until one wakes.
+  if (queued) PageKeyQueued();
 }
 }

@@ -19,7 +19,7 @@ namespace {
 constexpr char kFullBlock = '\xdb';  // every pixel of the cell in the foreground
 constexpr int kColours[] = {2, 4};
 constexpr int kScreens = 2000;
-constexpr int kScreensPerFrame = 20;  // at least 100 frames, then
+constexpr int kScreensPerFrame = 20;  // at least 100 looks, then
 
 // Whether every pixel of the window shows the same one of the two colours
 // (compared as raw pixels: this runs on every frame, under ThreadSanitizer
@@ -56,26 +56,30 @@ TEST_P(PresenterThreadTest, FramesShowOnlyWholeScreenOperations) {
   PutText(std::string(kRows * kColumns, kFullBlock));
 
   std::atomic<int> framesShown{0};
+  std::atomic<int> looks{0};  // frames tried: a screen the picture shows already makes none
   std::atomic<bool> gameDone{false};
   std::thread game([&] {
     const std::string screen(kRows * kColumns, kFullBlock);
     for (int i = 1; i <= kScreens; ++i) {
-      // Counted before the screen is written: a frame shown after this
+      // Counted before the screen is written: a look begun after this
       // point may already be the one that shows it.
-      const int shownBefore = framesShown;
+      const int looksBefore = looks;
       SetColour(kColours[i % 2], 0);
       MoveCursor(1, 1);
       PutText(screen);
       // A mutex is not fair: a game that always takes it back at once
-      // could starve the presenter, so now and then it waits for a frame.
+      // could starve the presenter, so now and then it waits for the
+      // presenter to look twice (the second look begun after the write).
       if (i % kScreensPerFrame != 0) continue;
-      while (framesShown == shownBefore) std::this_thread::yield();
+      while (looks < looksBefore + 2) std::this_thread::yield();
     }
     gameDone = true;
   });
   int torn = 0;
   while (!gameDone) {
-    if (!PresentFrame(shown.presenter(), Core())) continue;
+    const bool drew = PresentFrame(shown.presenter(), Core());
+    ++looks;
+    if (!drew) continue;
     ++framesShown;
     if (!ShowsOneWholeScreen(shown)) ++torn;
   }
