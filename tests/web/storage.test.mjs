@@ -3,6 +3,7 @@
 // it can, and one line below the picture says what is lost.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
+import fs from "node:fs";
 import {
   bytesOf, dialogShown, launch, Player, serveSite, startStage1, storedFile, storeFile, titleShown,
   waitForStoredFile,
@@ -170,8 +171,11 @@ test("a write the browser refuses is said once; the site's storage is asked to p
   await page.close();
 });
 
+// A first visit: where the site was visited before, its service worker
+// serves the program from its cache and the download cannot fail.
 test("a failed download says so and offers to try again", async () => {
-  const page = await browser.context.newPage();
+  const firstVisit = await launch();
+  const page = await firstVisit.context.newPage();
   await page.route("**/index.wasm", (route) => route.abort());
   await page.goto(site.url);
   await page.locator("#ended").waitFor({ state: "visible" });
@@ -180,5 +184,6 @@ test("a failed download says so and offers to try again", async () => {
   await page.unroute("**/index.wasm");
   await page.locator("#again").click();
   await player.waitFor(page, titleShown, "the title after trying again");
-  await page.close();
+  await firstVisit.context.close();
+  fs.rmSync(firstVisit.dir, { recursive: true, force: true });
 });
