@@ -140,7 +140,8 @@ test("Escape on the title ends the program; the page says so and offers to start
   await page.keyboard.press("Escape");
   await page.locator("#ended").waitFor({ state: "visible" });
   assert.equal(await page.locator("#ended-text").textContent(), "The game has ended.");
-  await page.locator("#again").click();
+  // Starting again loads the page anew: its scripts run before it is looked at.
+  await Promise.all([page.waitForEvent("load"), page.locator("#again").click()]);
   await player.waitFor(page, titleShown, "the title after starting again");
 });
 
