@@ -13,6 +13,9 @@
 
   const callWhileAsleep = () => {
     if (!wake || !onPause) return;
+    // Each pause reads the pads; so does each slept through, so that a press
+    // held across it wakes the game as it would have at the pause.
+    if (Quenk.padsPresent && Quenk.padsPresent()) Quenk.readPads();
     const next = onPause;
     onPause = null;
     next(sleptMs);
