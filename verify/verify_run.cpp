@@ -32,12 +32,5 @@ VerifiedRun VerifyRun(std::string_view recording, const VerifyLimits& limits) {
   UseHeadlessBackend();
   SetPlaybackSpeed(0);
   SetPlaybackHeld(false);
-  const ReplayedGame replayed =
-      ReplayGame(recording, PlaybackLimits{limits.maxTicks, limits.maxSeconds});
-  run.whole = replayed.whole;
-  run.reason = replayed.reason;
-  run.score = replayed.score;
-  run.stage = replayed.stage;
-  run.ticks = replayed.ticks;
-  return run;
+  return ReplayGame(recording, PlaybackLimits{limits.maxTicks, limits.maxSeconds});
 }

@@ -13,20 +13,15 @@
 #include <string>
 #include <string_view>
 
+#include "game/game_recording.h"
+
 struct VerifyLimits {
   int64_t maxTicks = 24 * 60 * 60 * 1000 / 90;  // a day of stage ticks
   double maxSeconds = 10.0;                     // of this machine's time
 };
 
-struct VerifiedRun {
-  bool whole = false;  // replayed whole and consistent
-  std::string reason;  // one line when not whole
-  int64_t score = 0;
-  int32_t stage = 0;        // the stage reached
-  int64_t ticks = 0;        // the pauses replayed (each stage tick is one)
-  std::string day;          // "YYYY-MM-DD" for a daily challenge, "" for the ordinary game
-  std::string gameVersion;  // from the recording's header
-};
+// What a replay of the recording reached: the game's own account of it.
+using VerifiedRun = ReplayedGame;
 
 // One at a time per process: it uses the game's and the platform's state.
 VerifiedRun VerifyRun(std::string_view recording, const VerifyLimits& limits);
