@@ -66,16 +66,16 @@ bool StageClearShown() {
   return RowText(kTallyRow, 1, kColumns).find(" Stage Clear ") != std::string::npos;
 }
 
-bool ClawHoldsALetter() {
+int RowOfClawHoldingALetter() {
   for (int row = 5; row <= kRows; ++row) {
     for (int column = 2; column < kColumns; ++column) {
       const int letter = ReadGlyph(row, column);
       if (RowText(row - 1, column - 1, 3) == "\xda\xc1\xbf" &&
           ReadColour(row - 1, column) % 256 == kHoistColour && ReadGlyph(row, column - 1) == '\\' &&
           ReadGlyph(row, column + 1) == '/' && letter >= 'A' && letter <= 'Z') {
-        return true;
+        return row;
       }
     }
   }
-  return false;
+  return 0;
 }

@@ -13,6 +13,6 @@ void LoadDecodedScreen(const DecodedScreen& screen);
 // The tally's " Stage Clear " on row 12.
 bool StageClearShown();
 
-// The hoist's head with the claw below it closed on a letter: "\", the
-// letter, "/".
-bool ClawHoldsALetter();
+// The row of the claw when it is closed on a letter below the hoist's head
+// ("\", the letter, "/"), or 0 when it holds none.
+int RowOfClawHoldingALetter();

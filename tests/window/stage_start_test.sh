@@ -116,8 +116,9 @@ head_at $LEFT_END || { key_up Left; fail "the hoist did not stop at column $LEFT
 key_up Left
 
 # A grip: the player lowers the claw onto a letter and presses the space
-# bar; the claw closes around it. A press of the space bar opens it again,
-# leaving the letter where it was.
+# bar; the claw closes around it (and is lifted off the bottom row, where a
+# passing truck would take the due letter). A press of the space bar opens
+# it again, leaving the letter where it was.
 play_until grip 60
 look grip
 position=$(head_position) || fail "no hoist after the grip"

@@ -3,10 +3,11 @@
 // where the test player reads them, and turns the keys the player holds into
 // real key presses and releases (XTest), as a person at the keyboard would.
 //   window_player WINDOW GOAL SECONDS
-// GOAL "grip": until the claw holds a letter; "tally": until the stage-clear
-// panel shows. Exit status 0 when the goal showed, 1 when SECONDS passed
-// first, 2 when the window could not be read. The last screen read goes to
-// standard output, a count of looks and their times to standard error.
+// GOAL "grip": until the claw holds a letter above the bottom row, where no
+// truck passing below can take it from the claw before the test looks;
+// "tally": until the stage-clear panel shows. Exit status 0 when the goal showed, 1 when SECONDS
+// passed first, 2 when the window could not be read. The last screen read goes to standard output,
+// a count of looks and their times to standard error.
 //
 // The game reads the held keys once per 90 ms tick and draws right after.
 // So the player is asked once per tick, as soon as a tick's drawing shows,
@@ -50,6 +51,10 @@ constexpr Ms kLookInterval{2};
 // About a second of failed looks: the window is gone.
 constexpr int kMostUnreadableLooks = 500;
 
+// The claw's lowest row: a truck's bed passes just below it.
+constexpr int kBottomRow = 24;
+constexpr size_t kUpKey = 0;  // in kPlayerScanCodes
+
 enum class Goal { Grip, Tally };
 
 struct LookTimes {
@@ -62,7 +67,9 @@ struct LookTimes {
 };
 
 bool GoalShown(Goal goal) {
-  return goal == Goal::Tally ? StageClearShown() : ClawHoldsALetter();
+  if (goal == Goal::Tally) return StageClearShown();
+  const int row = RowOfClawHoldingALetter();
+  return row != 0 && row < kBottomRow;
 }
 
 // Reads the window once; false when it could not be read whole.
@@ -88,6 +95,19 @@ HeldKeys KeysThePlayerHolds() {
     keys.down[key] = KeyHeld(Core().keys, kPlayerScanCodes[key]);
   }
   return keys;
+}
+
+// For a grip, a letter gripped on the bottom row is lifted a row, out of
+// the reach of a truck that would take the due letter from the claw; else
+// the test player decides.
+HeldKeys KeysForTheStep(Goal goal) {
+  if (goal == Goal::Grip && RowOfClawHoldingALetter() == kBottomRow) {
+    HeldKeys lift;
+    lift.down[kUpKey] = true;
+    return lift;
+  }
+  TestPlayerStep();
+  return KeysThePlayerHolds();
 }
 
 // When to ask the player: once per tick, as soon as the tick's drawing
@@ -123,10 +143,9 @@ bool StepDue(const Pacing& pacing, Clock::time_point now) {
 }
 
 // One look of the test player and the keys it holds pressed for real.
-void Step(Display* display, HeldKeys& held, Pacing& pacing, Clock::time_point now,
+void Step(Display* display, Goal goal, HeldKeys& held, Pacing& pacing, Clock::time_point now,
           LookTimes& times) {
-  TestPlayerStep();
-  HoldKeys(display, KeysThePlayerHolds(), held);
+  HoldKeys(display, KeysForTheStep(goal), held);
   ++times.steps;
   if (!pacing.changeUnanswered) ++times.quietSteps;
   pacing.lastStep = now;
@@ -162,7 +181,7 @@ int PlayUntil(Display* display, Window window, Goal goal, Clock::time_point dead
     if (pacing.polling) {
       std::this_thread::sleep_for(kLookInterval);
     } else {
-      Step(display, held, pacing, now, times);
+      Step(display, goal, held, pacing, now, times);
       std::this_thread::sleep_until(pacing.lastChange + kTick - kWakeBeforeTick);
     }
   }
