@@ -5,6 +5,7 @@
 
 #include <iterator>
 
+#include "game/file_lock.h"
 #include "game/hiscore_file.h"
 #include "game/saved_file.h"
 #include "platform/platform.h"
@@ -43,10 +44,11 @@ bool Digits(std::string_view text, int64_t& value) {
 }
 
 // Read as hiscore.txt is: a pipe or a device of that name never blocks the
-// game, and a huge file is never read whole.
+// game, a huge file is never read whole, and a save under way is let finish.
 std::string ReadDailyFile() {
   const int fd = open(kDailyFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return {};
+  LockGameFile(fd, LOCK_SH);
   std::string content = ReadHiScoreHead(fd);
   close(fd);
   return content;
@@ -107,7 +109,8 @@ int32_t LoadDailyBest(const std::string& day) {
 int SaveDailyBest(const std::string& day, int32_t score) {
   if (day.empty()) return 0;
   // Another day's best gives way; the same day's is never lowered.
-  return SaveGameFile(kDailyFileName, DailyFileBytes(day, score), [&day, score](std::string_view stored) {
-    return stored.starts_with(day + "\r\n") && ReadHiScoreItems(stored) >= score;
-  });
+  return SaveGameFile(
+      kDailyFileName, DailyFileBytes(day, score), [&day, score](std::string_view stored) {
+        return stored.starts_with(day + "\r\n") && ReadHiScoreItems(stored) >= score;
+      });
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "game/daily_challenge.h"
+#include "game/file_lock.h"
 #include "game/game_state.h"
 
 namespace {
@@ -23,6 +24,7 @@ enum class FileRead { Missing, Unreadable, Read };
 FileRead ReadHead(std::string& content) {
   const int fd = open(kHiScoreFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? FileRead::Missing : FileRead::Unreadable;
+  LockGameFile(fd, LOCK_SH);  // a save rewriting it in place is done first
   content = ReadHiScoreHead(fd);
   close(fd);
   return FileRead::Read;
@@ -48,6 +50,12 @@ std::string ReadHiScoreHead(int fd) {
 std::string HiScoreFileBytes(int32_t value) {
   const std::string number = std::to_string(value);
   return "hi-score\r\n" + std::string(value >= 0 ? " " : "") + number + "\r\n";
+}
+
+std::string ReadStoredHiScore() {
+  std::string content;
+  ReadHead(content);
+  return content;
 }
 
 void LoadHiScore() {
@@ -83,5 +91,6 @@ void SetScoreNotKeptReport(void (*report)(const char* file, int error)) {
 void KeepBestScore(int32_t value) {
   const std::string& day = DailyChallengeDay();
   const int error = day.empty() ? SaveHiScore(value) : SaveDailyBest(day, value);
-  if (error != 0 && scoreNotKept) scoreNotKept(day.empty() ? kHiScoreFileName : kDailyFileName, error);
+  if (error != 0 && scoreNotKept)
+    scoreNotKept(day.empty() ? kHiScoreFileName : kDailyFileName, error);
 }

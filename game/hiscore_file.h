@@ -22,6 +22,10 @@ void SetScoreNotKeptReport(void (*report)(const char* file, int error));
 // thread has stopped.
 void SaveRunningBestScore();
 
+// The head of hiscore.txt as the game reads it, under a shared lock: a save
+// rewriting it in place is let finish first. Empty when it cannot be read.
+std::string ReadStoredHiScore();
+
 // The head of a file just opened, from its start: as much as the two items can
 // use, so a huge or endless file is never read whole. Empty when unreadable.
 std::string ReadHiScoreHead(int fd);

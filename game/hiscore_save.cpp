@@ -15,12 +15,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <thread>
 
+#include "game/file_lock.h"
 #include "game/hiscore_file.h"
 #include "game/hiscore_new_file.h"
 #include "game/hiscore_place.h"
@@ -31,22 +30,10 @@ namespace {
 
 // Each replacement met while waiting costs one more look.
 constexpr int kSaveAttempts = 100;
-// A lock held longer than this (a stuck or hostile program) is not waited
-// for: the save goes on, having re-read the file just before.
-constexpr auto kLockWait = std::chrono::seconds(5);
-constexpr auto kLockLook = std::chrono::milliseconds(5);
 
 int (*syncFile)(int fd) = fsync;
 
 enum class Attempt { Done, Again };
-
-void Lock(int fd) {
-  const auto end = std::chrono::steady_clock::now() + kLockWait;
-  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= end) return;
-    std::this_thread::sleep_for(kLockLook);
-  }
-}
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -97,7 +84,7 @@ int ErrorOf(NewFileResult result) {
 
 Attempt SaveLocked(const SavePlace& place, int fd, std::string_view bytes,
                    const KeepStored& keepStored, int& error) {
-  Lock(fd);
+  LockGameFile(fd, LOCK_EX);
   struct stat locked {};
   struct stat named {};
   if (fstat(fd, &locked) != 0) {
@@ -111,8 +98,8 @@ Attempt SaveLocked(const SavePlace& place, int fd, std::string_view bytes,
   error = WriteRefusal(place, locked);
   if (error != 0 || WouldLower(fd, keepStored)) return Attempt::Done;
   // A rename would part a file with other names from them.
-  const NewFileResult result = locked.st_nlink > 1 ? NewFileResult::InPlace
-                                                   : ReplaceWithNewFile(place, &locked, fd, bytes);
+  const NewFileResult result =
+      locked.st_nlink > 1 ? NewFileResult::InPlace : ReplaceWithNewFile(place, &locked, fd, bytes);
   error = result == NewFileResult::InPlace ? RewriteInPlace(fd, bytes) : ErrorOf(result);
   return Attempt::Done;
 }

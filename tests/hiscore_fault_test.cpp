@@ -162,9 +162,9 @@ bool UseRoute(const SaveRoute& route) {
 
 // Two games saving into one directory, each a higher score each time but one
 // rising faster, so the other's are often lower than the file's; a third
-// program reads meanwhile. Every read sees one whole file and never a lower
-// score than the read before, on both routes, and killing both savers at any
-// moment leaves one whole file and nothing but a whole file of a save.
+// game reads meanwhile (a file rewritten in place is read under its lock). Every read sees one
+// whole file and never a lower score than the read before, on both routes, and killing both savers
+// at any moment leaves one whole file and nothing but a whole file of a save.
 TEST_F(HiScoreFaultTest, TwoGamesSavingAtOnceNeverShowAnythingButAWholeRisingScore) {
   constexpr auto kReadingTime = std::chrono::milliseconds(1500);
   constexpr int kKillRounds = 60;
@@ -187,7 +187,7 @@ TEST_F(HiScoreFaultTest, TwoGamesSavingAtOnceNeverShowAnythingButAWholeRisingSco
     int32_t seen = 1000;
     for (const auto end = std::chrono::steady_clock::now() + kReadingTime;
          std::chrono::steady_clock::now() < end && !HasFailure(); ++reads) {
-      const std::string bytes = ReadWholeFile(kHiScoreFileName);
+      const std::string bytes = ReadStoredHiScore();
       const std::optional<int32_t> score = WholeScore(bytes);
       if (!score) ADD_FAILURE() << "read " << reads << " saw: " << bytes;
       if (score && *score < seen)
