@@ -22,10 +22,12 @@ ExternalProject_Add(native_glyphs
   BUILD_ALWAYS ON
   BUILD_BYPRODUCTS ${QUENK_GLYPHS_SOURCE})
 
-# A playback stops by throwing (platform/recording/recording_session.h), so
-# the game catches exceptions here too; Emscripten's default ignores them.
-add_compile_options(-sDISABLE_EXCEPTION_CATCHING=0)
-add_link_options(-sDISABLE_EXCEPTION_CATCHING=0)
+# No exceptions: catching them would add a fifth to the download, and make
+# Asyncify treat every call that may throw as one that may sleep. A watched
+# playback that stops ends the program where it stands instead
+# (programs/web/page_program.cpp); the malloc is the small one.
+add_compile_options(-fno-exceptions)
+add_link_options(-fno-exceptions -sMALLOC=emmalloc)
 
 add_library(quenk_platform STATIC ${QUENK_PLATFORM_SOURCES} ${QUENK_GLYPHS_SOURCE})
 target_include_directories(quenk_platform PUBLIC ${CMAKE_SOURCE_DIR})
@@ -47,7 +49,15 @@ set_target_properties(quenk PROPERTIES
 # the page; the page keeps the files in IndexedDB itself (index.html). The
 # page reads the kept recording and puts one to watch through FS, before the
 # program starts (a run dependency).
+# Asyncify instruments every function that may reach a sleep, and counts
+# every indirect call as one that may. These make only indirect calls that
+# never sleep (the allocator's new-handler, stdio's stream functions, RTTI,
+# destructors at exit); left out, they save a seventh of the download.
+set(QUENK_NEVER_SLEEP "operator.new*" "__dynamic_cast" "__cxxabiv1::*" "__cxx_global_array_dtor*"
+    fflush fread fwrite __fwritex __overflow __toread __shgetc)
+string(JOIN "\",\"" QUENK_NEVER_SLEEP_LIST ${QUENK_NEVER_SLEEP})
 target_link_options(quenk PRIVATE
+  "-sASYNCIFY_REMOVE=[\"${QUENK_NEVER_SLEEP_LIST}\"]"
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
   -sENVIRONMENT=web
   -sEXPORTED_RUNTIME_METHODS=stringToUTF8,FS,addRunDependency,removeRunDependency)

@@ -76,26 +76,66 @@ void EndGameRecording() {
   if (gameSink) gameSink(std::move(recording));
 }
 
-ReplayedGame ReplayGame(std::string_view recording, const PlaybackLimits& limits) {
+namespace {
+
+// The replay under way: what it has found so far, and the day to put back.
+struct Replay {
   ReplayedGame replayed;
+  std::string dayBefore;
+};
+
+Replay replay;
+ReplayStoppedHandler replayStopped = nullptr;
+
+ReplayedGame FinishReplay(const std::string& stopped) {
+  ReplayedGame replayed = std::move(replay.replayed);
+  replayed.whole = FinishPlayback(stopped, replayed.ticks, replayed.reason);
+  replayed.score = GameState.Score;
+  replayed.stage = GameState.Stage;
+  StartDailyChallenge(replay.dayBefore);
+  return replayed;
+}
+
+void ReplayStopped(const std::string& why) {
+  replayStopped(FinishReplay(why));
+}
+
+// The game, replayed until it ends or its playback stops (""): by
+// unwinding where the build has exceptions, else by the stop handler.
+std::string PlayReplayedGame() {
+  SetPlaybackStopHandler(replayStopped != nullptr ? ReplayStopped : nullptr);
+#if defined(__cpp_exceptions)
+  try {
+    PlayGame();
+  } catch (const PlaybackStopped& stop) {
+    SetPlaybackStopHandler(nullptr);
+    return stop.what();
+  }
+#else
+  PlayGame();
+#endif
+  SetPlaybackStopHandler(nullptr);
+  return {};
+}
+
+}  // namespace
+
+void SetReplayStoppedHandler(ReplayStoppedHandler stopped) {
+  replayStopped = stopped;
+}
+
+ReplayedGame ReplayGame(std::string_view recording, const PlaybackLimits& limits) {
+  replay = {};
   RecordingHeader header;
-  if (!StartPlayback(recording, limits, header, replayed.reason)) return replayed;
-  replayed.day = header.day;
-  replayed.gameVersion = header.gameVersion;
-  const std::string dayBefore = DailyChallengeDay();
+  if (!StartPlayback(recording, limits, header, replay.replayed.reason)) return replay.replayed;
+  replay.replayed.day = header.day;
+  replay.replayed.gameVersion = header.gameVersion;
+  replay.dayBefore = DailyChallengeDay();
   std::string stopped;
   if (!RestoreCarriedState(header.carried)) {
     stopped = "the game's starting state does not fit this version of the game";
   } else if (UseRecordedDay(header.day, stopped)) {
-    try {
-      PlayGame();
-    } catch (const PlaybackStopped& stop) {
-      stopped = stop.what();
-    }
+    stopped = PlayReplayedGame();
   }
-  replayed.whole = FinishPlayback(stopped, replayed.ticks, replayed.reason);
-  replayed.score = GameState.Score;
-  replayed.stage = GameState.Stage;
-  StartDailyChallenge(dayBefore);
-  return replayed;
+  return FinishReplay(stopped);
 }

@@ -33,3 +33,10 @@ struct ReplayedGame {
 // Replays one game's recording on the installed backend, from the state the
 // game started in, and leaves the program's state as the game ended it.
 ReplayedGame ReplayGame(std::string_view recording, const PlaybackLimits& limits);
+
+// For a program that cannot unwind the game (the web page's build has no
+// exceptions): once set, a replay that stops before the game's end hands its
+// account to `stopped`, which must not return, instead of returning it from
+// ReplayGame.
+using ReplayStoppedHandler = void (*)(const ReplayedGame& replayed);
+void SetReplayStoppedHandler(ReplayStoppedHandler stopped);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game_recording.h"
 #include "game/game_state.h"
 #include "game/game_version.h"
 #include "platform/headless/headless.h"
@@ -164,6 +165,40 @@ TEST_F(GameRecordingTest, AnAnswerChangedInTheMiddleIsCaught) {
   const VerifiedRun run = VerifyRun(forged, VerifyLimits{});
   EXPECT_FALSE(run.whole);
   EXPECT_NE(run.reason.find("at tick"), std::string::npos) << run.reason;
+}
+
+// Where nothing can unwind the game (the web page's build), a playback that
+// stops hands its account to the handler instead: the same account a
+// replay returns where it can unwind, and the playback is over.
+TEST_F(GameRecordingTest, AStopHandledWithoutUnwindingGivesTheSameAccount) {
+  struct LeftTheGame {};
+  static ReplayedGame handed;
+  const std::string& bytes = games_[0].recording;
+  const std::string cut =
+      Forged(bytes, [](Recording& r) { r.answers.resize(r.answers.size() / 2); });
+  for (const std::string& recording : {cut, bytes}) {
+    const VerifiedRun unwound = VerifyRun(recording, VerifyLimits{});
+    handed = {};
+    SetReplayStoppedHandler([](const ReplayedGame& replayed) {
+      handed = replayed;
+      throw LeftTheGame{};  // stands in for the page's program, asleep for good
+    });
+    bool handled = false;
+    try {
+      handed = VerifyRun(recording, VerifyLimits{});
+    } catch (const LeftTheGame&) {
+      handled = true;
+    }
+    SetReplayStoppedHandler(nullptr);
+    EXPECT_EQ(unwound.whole, recording == bytes);
+    EXPECT_EQ(handled, !unwound.whole);
+    EXPECT_FALSE(PlaybackNow());
+    EXPECT_EQ(handed.whole, unwound.whole);
+    EXPECT_EQ(handed.reason, unwound.reason);
+    EXPECT_EQ(handed.score, unwound.score);
+    EXPECT_EQ(handed.stage, unwound.stage);
+    EXPECT_EQ(handed.ticks, unwound.ticks);
+  }
 }
 
 }  // namespace

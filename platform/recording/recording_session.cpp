@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/backend.h"
 #include "platform/input/keys.h"
@@ -59,8 +60,14 @@ const char* KindName(Kind kind) {
   return "?";
 }
 
+PlaybackStopHandler stopHandler = nullptr;
+
 [[noreturn]] void Stop(const std::string& why) {
-  throw PlaybackStopped(why);
+#if defined(__cpp_exceptions)
+  if (stopHandler == nullptr) throw PlaybackStopped(why);
+#endif
+  if (stopHandler != nullptr) stopHandler(why);
+  std::abort();
 }
 
 std::string AtTick() {
@@ -342,4 +349,8 @@ void PassPause(int32_t ms, void (*backendPause)(int32_t)) {
   if (session.mode == Mode::Playback) return PlayPause(ms, backendPause);
   if (session.mode == Mode::Recording) NotePause(ms);
   if (backendPause) backendPause(ms);
+}
+
+void SetPlaybackStopHandler(PlaybackStopHandler stopped) {
+  stopHandler = stopped;
 }

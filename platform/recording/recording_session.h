@@ -48,6 +48,13 @@ class PlaybackStopped : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A build without exceptions (the web page's: catching them would make its
+// download a fifth bigger) cannot unwind the game. Once set, a playback that
+// stops calls `stopped` instead of throwing; it must not return (the page
+// reports the replay and leaves the game's stack asleep for good).
+using PlaybackStopHandler = void (*)(const std::string& why);
+void SetPlaybackStopHandler(PlaybackStopHandler stopped);
+
 // Reads the recording, puts the random source where it was, and answers
 // from it from now on. False, with a one-line reason, when it cannot be read
 // or asks for more than `limits`.

@@ -35,6 +35,11 @@ void WaitForKey() {
   if (!queued) PageSleepUntilKey(lastPauseMs);
 }
 
+// A promise never kept: the stack stays unwound for good.
+// clang-format off
+EM_ASYNC_JS(void, quenk_page_sleep_for_good, (), { await new Promise(function() {}); });
+// clang-format on
+
 double ClockSeconds() {
   return emscripten_get_now() / kMsPerSecond;
 }
@@ -53,4 +58,10 @@ int RunWithWebBackend(int (*program)()) {
   PresentChangedRows(Core());
   PageGameEnded(status);
   return status;
+}
+
+void EndWebProgramAsleep(int status) {
+  PresentChangedRows(Core());
+  PageGameEnded(status);
+  for (;;) quenk_page_sleep_for_good();
 }

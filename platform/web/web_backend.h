@@ -8,3 +8,8 @@
 // that the game has ended. The best score's directory is kept in the
 // browser's IndexedDB.
 int RunWithWebBackend(int (*program)());
+
+// Ends the program from deep in its stack, which cannot unwind (the page's
+// build has no exceptions): the page says that the game has ended with
+// `status`, and the program stays asleep for good.
+[[noreturn]] void EndWebProgramAsleep(int status);

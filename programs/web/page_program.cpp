@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/recording/recording_format.h"
 #include "platform/web/page_recordings.h"
+#include "platform/web/web_backend.h"
 #include "programs/web/last_game.h"
 
 namespace {
@@ -38,6 +39,23 @@ int PlayRecordingEveryGame() {
   return RunProgram();
 }
 
+WatchedRecording WatchedOf(const ReplayedGame& replayed) {
+  return {replayed.whole, PlaybackEndedByViewer(), replayed.reason, replayed.score,
+          replayed.stage, replayed.ticks,          replayed.day};
+}
+
+int ExitStatusOf(const WatchedRecording& watched) {
+  return watched.whole || watched.endedByViewer ? 0 : 1;
+}
+
+// A replay stopped before the game's end: the game's stack cannot unwind
+// here, so the program ends where it stands.
+[[noreturn]] void WatchStopped(const ReplayedGame& replayed) {
+  const WatchedRecording watched = WatchedOf(replayed);
+  PageReplayEnded(watched);
+  EndWebProgramAsleep(ExitStatusOf(watched));
+}
+
 // The recording shown at real speed, as the desktop's --replay shows it; the
 // viewer's keys (space, F, Escape) reach the playback through the key queue.
 // A game replayed whole keeps its last screen until a key.
@@ -53,15 +71,14 @@ int WatchRecording() {
     Recording recording;
     std::string reason;
     if (DecodeRecording(bytes, recording, reason)) PageReplayStarted(recording.header.day);
-    const ReplayedGame replayed = ReplayGame(bytes, PlaybackLimits{});
-    watched = {replayed.whole, PlaybackEndedByViewer(), replayed.reason, replayed.score,
-               replayed.stage, replayed.ticks,          replayed.day};
+    SetReplayStoppedHandler(WatchStopped);
+    watched = WatchedOf(ReplayGame(bytes, PlaybackLimits{}));
   }
   PageReplayEnded(watched);
   if (watched.whole) {
     while (TakeKey().empty()) PauseMs(kLastScreenPollMs);
   }
-  return watched.whole || watched.endedByViewer ? 0 : 1;
+  return ExitStatusOf(watched);
 }
 
 }  // namespace
@@ -76,7 +93,10 @@ void ChoosePageProgram(int argc, char* argv[]) {
     } else if (option == "--replay" && valued) {
       watchFile = argv[++i];
     } else {
-      std::fprintf(stderr, "quenk: the page's argument \"%s\" is not understood\n", argv[i]);
+      // Not printf: its formatting would add its floating point to the download.
+      std::fputs("quenk: the page's argument is not understood: ", stderr);
+      std::fputs(argv[i], stderr);
+      std::fputs("\n", stderr);
     }
   }
 }
