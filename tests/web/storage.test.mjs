@@ -173,8 +173,12 @@ test("a write the browser refuses is said once; the site's storage is asked to p
 
 // A first visit: where the site was visited before, its service worker
 // serves the program from its cache and the download cannot fail.
-test("a failed download says so and offers to try again", async () => {
+test("a failed download says so and offers to try again", async (t) => {
   const firstVisit = await launch();
+  t.after(async () => {
+    await firstVisit.context.close();
+    fs.rmSync(firstVisit.dir, { recursive: true, force: true });
+  });
   const page = await firstVisit.context.newPage();
   await page.route("**/index.wasm", (route) => route.abort());
   await page.goto(site.url);
@@ -182,8 +186,7 @@ test("a failed download says so and offers to try again", async () => {
   assert.equal(await page.locator("#ended-text").textContent(), "The game could not be downloaded.");
   assert.equal(await page.locator("#again").textContent(), "Try again");
   await page.unroute("**/index.wasm");
-  await page.locator("#again").click();
+  // Trying again loads the page anew: its scripts run before it is looked at.
+  await Promise.all([page.waitForEvent("load"), page.locator("#again").click()]);
   await player.waitFor(page, titleShown, "the title after trying again");
-  await firstVisit.context.close();
-  fs.rmSync(firstVisit.dir, { recursive: true, force: true });
 });
