@@ -79,8 +79,15 @@ function browserCpuTicks(profile) {
 function recordDraws() {
   const draw = CanvasRenderingContext2D.prototype.putImageData;
   window.measuredDraws = [];
+  // A canvas update is one present: the rectangles it puts (two rows far
+  // apart are two) come together, within a pause, well under a millisecond.
+  window.canvasUpdates = 0;
+  let lastPut = -Infinity;
   CanvasRenderingContext2D.prototype.putImageData = function (...args) {
     draw.apply(this, args);
+    const now = performance.now();
+    if (now - lastPut > 1) window.canvasUpdates += 1;
+    lastPut = now;
     if (window.putRects) {
       const [image, x, y] = args;
       window.putRects.push([performance.now(), x, y, image.width, image.height]);
@@ -105,7 +112,7 @@ async function firstTitleMs(page, player) {
 
 // CPU and canvas updates over `seconds` while `act` runs.
 async function usage(page, profile, seconds, act) {
-  const count = () => page.evaluate(() => [Module.quenkDraws, Quenk.pauses]);
+  const count = () => page.evaluate(() => [window.canvasUpdates, Quenk.pauses]);
   const [draws, pauses] = await count();
   const cpu = browserCpuTicks(profile);
   const start = Date.now();
