@@ -15,6 +15,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
+#include "tests/sdl/backend_child.h"
 
 namespace {
 
@@ -23,12 +24,8 @@ constexpr int kPollMs = 10;
 constexpr auto kKeyAfter = std::chrono::milliseconds(400);
 // Polling every 10 ms would take some 40 turns before the key.
 constexpr int kMostTurnsWhenAsleep = 4;
-
-int reportPipe = -1;
-
-void Report(const std::string& text) {
-  if (write(reportPipe, text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(90);
-}
+// The program reported "R" just before its wait: it sleeps by then.
+constexpr auto kAsleepBy = std::chrono::milliseconds(200);
 
 void TypeLater(const char* text) {
   std::thread([text] {
@@ -72,43 +69,8 @@ int WaitingForEverProgram() {
   }
 }
 
-struct Ending {
-  int status = -1;
-  std::string reported;
-};
-
-// Runs the program on the backend in a child with no display, sending
-// `signal` once the program reported "R" (0: none).
-Ending RunInChild(int (*program)(), int signal) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  const pid_t child = fork();
-  if (child == 0) {
-    close(fds[0]);
-    reportPipe = fds[1];
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    _exit(RunWithSdlBackend(program, nullptr));
-  }
-  close(fds[1]);
-  Ending ending;
-  char c = 0;
-  while (read(fds[0], &c, 1) == 1) {
-    ending.reported += c;
-    if (signal != 0 && ending.reported == "R") {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));  // asleep by then
-      kill(child, signal);
-    }
-  }
-  close(fds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (WIFEXITED(status)) ending.status = WEXITSTATUS(status);
-  return ending;
-}
-
 TEST(KeyWaitTest, AWaitingGameSleepsUntilAKeyAndNoPauseIsShorterThanAsked) {
-  const Ending ending = RunInChild(WaitingProgram, 0);
+  const Ending ending = RunOnSdlBackendInChild(WaitingProgram, 0);
   ASSERT_EQ(ending.status, 0) << ending.reported;
   std::string key;
   int turns = 0;
@@ -127,7 +89,7 @@ TEST(KeyWaitTest, AWaitingGameSleepsUntilAKeyAndNoPauseIsShorterThanAsked) {
 }
 
 TEST(KeyWaitTest, ASignalEndsAGameAsleepUntilAKey) {
-  const Ending ending = RunInChild(WaitingForEverProgram, SIGTERM);
+  const Ending ending = RunOnSdlBackendInChild(WaitingForEverProgram, SIGTERM, nullptr, kAsleepBy);
   EXPECT_EQ(ending.status, 128 + SIGTERM);
   EXPECT_EQ(ending.reported, "R");
 }
