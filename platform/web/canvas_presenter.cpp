@@ -15,8 +15,8 @@ constexpr int kRgbaBytes = 4;
 constexpr uint8_t kOpaque = 255;
 
 // The page's 2D context takes RGBA bytes, copied into an ImageData of the
-// page's own kept for each size. Its "quenkDraws" counts the updates, for
-// the measurements.
+// page's own kept for each size (the measurements count the puts
+// themselves, bench/web_measure.mjs).
 // clang-format off
 EM_JS(void, quenk_draw_rect, (const uint8_t* rgba, int x, int y, int width, int height), {
   if (!Module.quenkContext) {
@@ -31,7 +31,6 @@ EM_JS(void, quenk_draw_rect, (const uint8_t* rgba, int x, int y, int width, int 
   }
   image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
   Module.quenkContext.putImageData(image, x, y);
-  Module.quenkDraws = (Module.quenkDraws || 0) + 1;
 });
 // clang-format on
 
