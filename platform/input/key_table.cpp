@@ -1,5 +1,7 @@
 #include "platform/input/key_table.h"
 
+#include <algorithm>
+
 namespace {
 
 bool InRange(int scanCode) {
@@ -18,4 +20,8 @@ bool KeyHeld(const KeyTable& table, int scanCode) {
 
 void ReleaseAllKeys(KeyTable& table) {
   table.held.fill(false);
+}
+
+bool AnyKeyHeld(const KeyTable& table) {
+  return std::find(table.held.begin(), table.held.end(), true) != table.held.end();
 }

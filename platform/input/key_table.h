@@ -12,3 +12,4 @@ struct KeyTable {
 void SetKeyHeld(KeyTable& table, int scanCode, bool held);  // codes outside 0-127 ignored
 bool KeyHeld(const KeyTable& table, int scanCode);          // false outside 0-127
 void ReleaseAllKeys(KeyTable& table);
+bool AnyKeyHeld(const KeyTable& table);

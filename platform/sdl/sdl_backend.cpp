@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -29,41 +30,37 @@
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-// While a beep sounds the main thread also wakes this often, to rest the
-// audio device after it; otherwise it sleeps until an event or a wake-up
-// (from the game's thread or a signal).
+// While a beep sounds the program also wakes this often, to rest the audio
+// device after it; otherwise a wait lasts until an event, the pause's end
+// or a signal.
 constexpr int kBeepCheckMs = 100;
+// While a key is held the display repeats it some 25 times a second, and
+// each repeat would wake the program for nothing: the game reads keys only
+// when a pause ends. So a pause then sleeps, and looks at the window at
+// least this often (window events then wait that long at most).
+constexpr auto kHeldKeyLook = std::chrono::milliseconds(100);
 constexpr int kSignalExitBase = 128;
 constexpr int kNoDisplayStatus = 1;
 constexpr const char* kNoDisplayNamed =
     "no display is named (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-// How long a signal's ending waits for the game's thread to reach a pause.
+// How long a signal's ending waits for the program to reach a pause.
 constexpr auto kStopWait = std::chrono::seconds(2);
 // How often that wait looks whether a save is still under way.
 constexpr auto kSaveLook = std::chrono::milliseconds(20);
 
-// What the game's thread asks of the main thread, which alone calls SDL.
-struct Requests {
+// What the thread taking signals shares with the program's thread.
+struct SignalEnding {
   std::mutex lock;
-  std::condition_variable opened;
-  bool openWanted = false;
-  bool openDone = false;
-  std::atomic<int> beeps{0};
-  std::atomic<bool> programEnded{false};
-  // A signal's ending stops the game's thread at a pause, so that its
-  // state can be read safely from the main thread.
-  std::atomic<bool> stopWanted{false};
-  bool stopped = false;
-  std::condition_variable stopChanged;
-  Uint32 wakeEvent = 0;  // an event type of our own that only wakes the main thread
-  // Signalled, under the core's lock, when keys are queued or a stop is wanted.
-  std::condition_variable keyQueued;
+  std::condition_variable changed;
+  std::atomic<int> caught{0};
+  bool takenOver = false;  // the program reached a pause and ends itself
+  Uint32 wakeEvent = 0;    // an event type of our own that only ends a wait
 };
 
-Requests requests;
-std::atomic<int> caughtSignal{0};
+SignalEnding ending;
 
-// The main thread's own state.
+// The display, the keyboard and the beeper: served by the program's own
+// thread, the process's main thread, in its pauses and waits for a key.
 struct MainLoop {
   Display display;
   Beeper beeper;
@@ -71,66 +68,19 @@ struct MainLoop {
   SdlPads pads;
   bool focused = false;
   bool startWindowed = false;
+  void (*beforeSignalExit)() = nullptr;
 };
 
-// --- The backend, called on the game's thread ---------------------------------
+MainLoop* running = nullptr;
 
-// SDL_PushEvent may be called from any thread; it ends the main thread's wait.
-void WakeMainThread() {
-  SDL_Event event{};
-  event.type = requests.wakeEvent;
-  SDL_PushEvent(&event);
+void Shutdown(MainLoop& loop) {
+  CloseSdlPads(loop.pads);
+  CloseDisplay(loop.display);
+  CloseBeeper(loop.beeper);
+  SDL_Quit();
 }
 
-void OpenOnMainThread() {
-  std::unique_lock guard(requests.lock);
-  requests.openWanted = true;
-  WakeMainThread();
-  requests.opened.wait(guard, [] { return requests.openDone; });
-}
-
-// Once asked to stop, the game's thread waits here for the process to end.
-void StopIfWanted() {
-  if (!requests.stopWanted) return;
-  std::unique_lock guard(requests.lock);
-  requests.stopped = true;
-  requests.stopChanged.notify_all();
-  requests.stopChanged.wait(guard, [] { return false; });
-}
-
-// The game pauses after drawing: the main thread is woken to show the
-// drawing at once, and only then, so an unchanging screen wakes nobody.
-void Pause(int32_t ms) {
-  bool drawn = false;
-  {
-    std::lock_guard guard(Core().lock);
-    drawn = !Core().screen.changed.Empty();
-  }
-  if (drawn) WakeMainThread();
-  if (ms > 0) std::this_thread::sleep_until(SteadyClock::now() + std::chrono::milliseconds(ms));
-  StopIfWanted();
-}
-
-double ClockSeconds() {
-  return std::chrono::duration<double>(SteadyClock::now().time_since_epoch()).count();
-}
-
-// A turn that only waits for a key sleeps until the main thread queues one,
-// or until a signal's ending wants the thread stopped.
-void WaitForKey() {
-  {
-    std::unique_lock guard(Core().lock);
-    requests.keyQueued.wait(guard, [] { return KeysQueued(Core().queue) || requests.stopWanted; });
-  }
-  StopIfWanted();
-}
-
-void Beep() {
-  requests.beeps.fetch_add(1);
-  WakeMainThread();
-}
-
-// --- The main thread ---------------------------------------------------------
+// --- Signals -----------------------------------------------------------------
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -142,13 +92,25 @@ sigset_t EndingSignals() {
 }
 
 // SDL's own handlers would turn Ctrl+C into a quit event, which the game
-// ignores; the program ends from the main loop instead. The signals are
+// ignores; the program ends at its next pause instead. The signals are
 // blocked in every thread (threads made later inherit that) and taken by
-// one thread of their own, which wakes the main thread: so the main thread
-// sleeps without a time limit and still sees them at once.
+// one thread of their own, which ends the program's wait.
 void BlockEndingSignals() {
   const sigset_t signals = EndingSignals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+// A program that does not reach a pause in time is ended without its
+// callback. A save under way is waited for however long its disk takes: a
+// logout allows far more than the usual wait before it kills, and a save
+// cut short would lose the score.
+void EndUnlessTakenOver(int signal) {
+  std::unique_lock guard(ending.lock);
+  const auto done = [] { return ending.takenOver; };
+  ending.changed.wait_for(guard, kStopWait, done);
+  while (!done() && FileUpdateUnderWay()) ending.changed.wait_for(guard, kSaveLook, done);
+  if (!done()) ending.changed.wait_for(guard, kStopWait, done);
+  if (!done()) std::_Exit(kSignalExitBase + signal);
 }
 
 void TakeSignalsInThreadOfTheirOwn() {
@@ -157,28 +119,165 @@ void TakeSignalsInThreadOfTheirOwn() {
     int signal = 0;
     while (sigwait(&signals, &signal) != 0) {
     }
-    caughtSignal = signal;
-    WakeMainThread();
+    {
+      std::lock_guard guard(ending.lock);
+      ending.caught = signal;
+    }
+    ending.changed.notify_all();
+    SDL_Event event{};
+    event.type = ending.wakeEvent;
+    SDL_PushEvent(&event);  // ends a wait for the display's events
+    EndUnlessTakenOver(signal);
   }).detach();
 }
 
-// True once the game's thread waits at a pause; false when it ended or did
-// not get there in time (then its state is not read). A save under way is
-// waited for however long its disk takes: a logout allows far more than the
-// usual wait before it kills, and a save cut short would lose the score.
-bool StopGameThread() {
+// At a pause, after a signal: the program's state is whole here, so the
+// callback may read it.
+void EndIfSignalled(MainLoop& loop) {
+  const int signal = ending.caught;
+  if (signal == 0) return;
   {
-    std::lock_guard guard(Core().lock);
-    requests.stopWanted = true;
+    std::lock_guard guard(ending.lock);
+    ending.takenOver = true;
   }
-  requests.keyQueued.notify_all();
-  std::unique_lock guard(requests.lock);
-  const auto done = [] { return requests.stopped || requests.programEnded; };
-  requests.stopChanged.wait_for(guard, kStopWait, done);
-  while (!done() && FileUpdateUnderWay()) requests.stopChanged.wait_for(guard, kSaveLook, done);
-  if (!done()) requests.stopChanged.wait_for(guard, kStopWait, done);
-  return requests.stopped;
+  ending.changed.notify_all();
+  if (loop.beforeSignalExit) loop.beforeSignalExit();
+  Shutdown(loop);
+  std::_Exit(kSignalExitBase + signal);
 }
+
+// --- The display's events -------------------------------------------------------
+
+// Keys count as held only while the window has the keyboard focus; gaining
+// or losing it releases them all, so none sticks after switching away.
+void PollHeldKeys(MainLoop& loop) {
+  const bool focused = loop.display.window && SDL_GetKeyboardFocus() == loop.display.window;
+  int count = 0;
+  const Uint8* held = SDL_GetKeyboardState(&count);
+  std::lock_guard guard(Core().lock);
+  if (focused != loop.focused) {
+    loop.focused = focused;
+    ReleaseAllKeys(Core().keys);
+  } else if (focused) {
+    ReadHeldKeys(held, count, Core().keys);
+  }
+}
+
+bool AnyKeyHeld(const MainLoop& loop) {
+  std::lock_guard guard(Core().lock);
+  return loop.focused && AnyKeyHeld(Core().keys);
+}
+
+// SDL ignores pads while another window has the focus (its default), so
+// what they hold is read whatever the focus.
+void PollPads(MainLoop& loop) {
+  const std::vector<PadState> states = ReadSdlPads(loop.pads);
+  std::lock_guard guard(Core().lock);
+  ReadPads(states, Core().pads, Core().padKeys, Core().queue);
+}
+
+void HandleEvent(MainLoop& loop, const SDL_Event& event) {
+  if (HandlePadEvent(loop.pads, event)) return;
+  HandleDisplayEvent(loop.display, event);
+  const std::optional<KeyEvent> keyEvent = KeyEventOfSdl(event);
+  if (!keyEvent) return;
+  const EventKeys keys = KeysOfEvent(*keyEvent, loop.filter);
+  if (keys.toggleFullScreen && loop.display.window) ToggleFullScreen(loop.display);
+  std::lock_guard guard(Core().lock);
+  for (const std::string& key : keys.keys) PushKey(Core().queue, key);
+}
+
+// Takes the events SDL has read in, then what the keyboard and pads hold.
+void HandleQueuedEvents(MainLoop& loop) {
+  SDL_Event event;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    HandleEvent(loop, event);
+  }
+  PollHeldKeys(loop);
+  PollPads(loop);
+}
+
+// Shows what changed and rests the beeper once its beep is over.
+void Serve(MainLoop& loop) {
+  QuietBeeper(loop.beeper);
+  if (loop.display.window) PresentDisplayFrame(loop.display, Core());
+}
+
+// Sleeps until an event comes or `ms` pass (-1: no limit).
+void WaitForEvents(MainLoop& loop, int ms) {
+  if (BeeperSounds(loop.beeper) && (ms < 0 || ms > kBeepCheckMs)) ms = kBeepCheckMs;
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, ms)) HandleEvent(loop, event);
+  HandleQueuedEvents(loop);
+}
+
+// Sleeps until `until` without looking at the display; a signal ends it.
+void SleepQuietly(SteadyClock::time_point until) {
+  std::unique_lock guard(ending.lock);
+  ending.changed.wait_until(guard, until, [] { return ending.caught != 0; });
+}
+
+// --- The backend -------------------------------------------------------------
+
+void OpenNow() {
+  MainLoop& loop = *running;
+  if (OpenDisplay(loop.display, loop.startWindowed)) return;
+  // Nothing could be seen or typed: running on blind would never end.
+  std::fprintf(stderr, "quenk: cannot open a window: %s\n", SDL_GetError());
+  Shutdown(loop);
+  std::_Exit(kNoDisplayStatus);
+}
+
+int MsUntil(SteadyClock::time_point end) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - SteadyClock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+// The game pauses after drawing: the drawing is shown at once, and the
+// window is served until the pause is over (never sooner). Each round ends
+// with the display's events read in, so the game finds every key that came.
+void Pause(int32_t ms) {
+  MainLoop& loop = *running;
+  const auto end = SteadyClock::now() + std::chrono::milliseconds(std::max<int32_t>(ms, 0));
+  Serve(loop);
+  do {
+    if (AnyKeyHeld(loop)) {
+      SleepQuietly(std::min(end, SteadyClock::now() + kHeldKeyLook));
+      SDL_PumpEvents();
+      HandleQueuedEvents(loop);
+    } else {
+      WaitForEvents(loop, MsUntil(end));
+    }
+    EndIfSignalled(loop);
+    Serve(loop);
+  } while (SteadyClock::now() < end);
+}
+
+double ClockSeconds() {
+  return std::chrono::duration<double>(SteadyClock::now().time_since_epoch()).count();
+}
+
+bool KeyQueued() {
+  std::lock_guard guard(Core().lock);
+  return KeysQueued(Core().queue);
+}
+
+// A turn that only waits for a key sleeps until one is queued, or until a
+// signal ends the program.
+void WaitForKey() {
+  MainLoop& loop = *running;
+  while (!KeyQueued()) {
+    WaitForEvents(loop, -1);
+    EndIfSignalled(loop);
+    Serve(loop);
+  }
+}
+
+void Beep() {
+  QueueBeep(running->beeper);
+}
+
+// --- Starting ----------------------------------------------------------------
 
 // Without a display SDL falls back on drivers that show nothing; a game
 // nobody can see or play would never end. Asked for by name they are fine.
@@ -210,101 +309,6 @@ bool InitVideo() {
   return false;
 }
 
-void Shutdown(MainLoop& loop) {
-  CloseSdlPads(loop.pads);
-  CloseDisplay(loop.display);
-  CloseBeeper(loop.beeper);
-  SDL_Quit();
-}
-
-void ServeOpenRequest(MainLoop& loop) {
-  {
-    std::lock_guard guard(requests.lock);
-    if (!requests.openWanted || requests.openDone) return;
-  }
-  if (!OpenDisplay(loop.display, loop.startWindowed)) {
-    // Nothing could be seen or typed: running on blind would never end.
-    std::fprintf(stderr, "quenk: cannot open a window: %s\n", SDL_GetError());
-    Shutdown(loop);
-    std::_Exit(kNoDisplayStatus);
-  }
-  {
-    std::lock_guard guard(requests.lock);
-    requests.openDone = true;
-  }
-  requests.opened.notify_all();
-}
-
-// Keys count as held only while the window has the keyboard focus; gaining
-// or losing it releases them all, so none sticks after switching away.
-void PollHeldKeys(MainLoop& loop) {
-  const bool focused = loop.display.window && SDL_GetKeyboardFocus() == loop.display.window;
-  int count = 0;
-  const Uint8* held = SDL_GetKeyboardState(&count);
-  std::lock_guard guard(Core().lock);
-  if (focused != loop.focused) {
-    loop.focused = focused;
-    ReleaseAllKeys(Core().keys);
-  } else if (focused) {
-    ReadHeldKeys(held, count, Core().keys);
-  }
-}
-
-// SDL ignores pads while another window has the focus (its default), so
-// what they hold is read whatever the focus.
-void PollPads(MainLoop& loop) {
-  const std::vector<PadState> states = ReadSdlPads(loop.pads);
-  bool queued = false;
-  {
-    std::lock_guard guard(Core().lock);
-    ReadPads(states, Core().pads, Core().padKeys, Core().queue);
-    queued = KeysQueued(Core().queue);
-  }
-  // A press typed a key: a game waiting for one wakes.
-  if (queued) requests.keyQueued.notify_all();
-}
-
-void HandleEvent(MainLoop& loop, const SDL_Event& event) {
-  if (HandlePadEvent(loop.pads, event)) return;
-  HandleDisplayEvent(loop.display, event);
-  const std::optional<KeyEvent> keyEvent = KeyEventOfSdl(event);
-  if (!keyEvent) return;
-  const EventKeys keys = KeysOfEvent(*keyEvent, loop.filter);
-  if (keys.toggleFullScreen && loop.display.window) ToggleFullScreen(loop.display);
-  if (keys.keys.empty()) return;
-  {
-    std::lock_guard guard(Core().lock);
-    for (const std::string& key : keys.keys) PushKey(Core().queue, key);
-  }
-  requests.keyQueued.notify_all();
-}
-
-void Tick(MainLoop& loop) {
-  ServeOpenRequest(loop);
-  PollHeldKeys(loop);
-  PollPads(loop);
-  for (int beeps = requests.beeps.exchange(0); beeps > 0; --beeps) QueueBeep(loop.beeper);
-  QuietBeeper(loop.beeper);
-  if (loop.display.window) PresentDisplayFrame(loop.display, Core());
-}
-
-// Ticks after every wake-up: events, the game's thread's wake-ups, or the
-// longest wait; sleeps in between.
-void RunLoop(MainLoop& loop) {
-  while (!requests.programEnded && caughtSignal == 0) {
-    Tick(loop);
-    SDL_Event event;
-    const int waitMs = BeeperSounds(loop.beeper) ? kBeepCheckMs : -1;  // -1: no limit
-    if (!SDL_WaitEventTimeout(&event, waitMs)) continue;
-    HandleEvent(loop, event);
-    // The wait has read in what the display had; taking the rest without
-    // asking the display again saves a round of system calls per wake-up.
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-      HandleEvent(loop, event);
-    }
-  }
-}
-
 }  // namespace
 
 int RunWithSdlBackend(int (*program)(), void (*beforeSignalExit)(), bool startWindowed) {
@@ -321,28 +325,21 @@ int RunWithSdlBackend(int (*program)(), void (*beforeSignalExit)(), bool startWi
   }
   static MainLoop loop;
   loop.startWindowed = startWindowed;
-  requests.wakeEvent = SDL_RegisterEvents(1);
+  loop.beforeSignalExit = beforeSignalExit;
+  running = &loop;
+  ending.wakeEvent = SDL_RegisterEvents(1);
   TakeSignalsInThreadOfTheirOwn();
   OpenBeeper(loop.beeper);
-  UseBackend(Backend{.open = OpenOnMainThread,
+  UseBackend(Backend{.open = OpenNow,
                      .pause = Pause,
                      .clockSeconds = ClockSeconds,
                      .beep = Beep,
                      .waitForKey = WaitForKey});
-  int status = 0;
-  std::thread game([program, &status] {
-    status = program();
-    requests.programEnded = true;
-    WakeMainThread();
-  });
-  RunLoop(loop);
-  if (caughtSignal != 0) {
-    // Stopped even without a callback: a save under way is finished first.
-    if (!requests.programEnded && StopGameThread() && beforeSignalExit) beforeSignalExit();
-    Shutdown(loop);
-    std::_Exit(kSignalExitBase + caughtSignal);
-  }
-  game.join();
+  const int status = program();
+  // A signal that came as the program ended still ends it so, with nothing
+  // left for the callback to keep.
+  loop.beforeSignalExit = nullptr;
+  EndIfSignalled(loop);
   Shutdown(loop);
   return status;
 }
