@@ -22,7 +22,6 @@ CPU_SECONDS=10
 TICK_SECONDS=5
 HOLD_SECONDS=2.5
 GRAB_PAUSE=0.02
-SYSCALL_CLOCK_NANOSLEEP=230  # x86-64
 
 LAUNCH_NS=""
 GRABBER_PID=""
@@ -102,27 +101,28 @@ drive_to_and_fro() {
   done
 }
 
-# The game's thread: the one, besides the main thread, pausing in
-# clock_nanosleep (the main thread waits for events in poll).
-game_thread() {
-  local task
-  for task in /proc/"$QUENK_PID"/task/*; do
-    [ "${task##*/}" = "$QUENK_PID" ] && continue
-    [ "$(cut -d' ' -f1 "$task/syscall" 2>/dev/null)" = $SYSCALL_CLOCK_NANOSLEEP ] &&
-      echo "${task##*/}" && return 0
-  done
-  return 1
+# The game's pauses: uprobes on the program's PauseMs, on entry and on
+# return (perf), which do not stop the program. Any left behind by a run
+# that was killed go first.
+remove_pause_probes() {
+  perf probe -q -d 'quenk:pause*' >/dev/null 2>&1
 }
 
-# Entry and exit times of the game thread's pauses, as "enter|exit SECONDS"
-# lines, from the kernel's tracepoints (perf), which do not stop the thread.
+add_pause_probes() {
+  remove_pause_probes
+  perf probe -q -x "$QUENK_BINARY" -a 'quenk:pause=PauseMs' 2>/dev/null &&
+    perf probe -q -x "$QUENK_BINARY" -a 'quenk:pause_end=PauseMs%return' 2>/dev/null
+}
+
+# Entry and exit times of the pauses, as "enter|exit SECONDS" lines.
 trace_pauses() {
-  local thread=$1 data=$SESSION_DIR/pauses.data
-  perf record -q -o "$data" -e syscalls:sys_enter_clock_nanosleep \
-    -e syscalls:sys_exit_clock_nanosleep -t "$thread" -- sleep $TICK_SECONDS >/dev/null 2>&1 ||
-    return 1
+  local data=$SESSION_DIR/pauses.data
+  add_pause_probes || return 1
+  perf record -q -o "$data" -e quenk:pause -e quenk:pause_end__return -p "$QUENK_PID" \
+    -- sleep $TICK_SECONDS >/dev/null 2>&1 || { remove_pause_probes; return 1; }
+  remove_pause_probes
   perf script -i "$data" -F time,event 2>/dev/null |
-    awk '{gsub(":", ""); print ($2 ~ /enter/ ? "enter" : "exit"), $1}'
+    awk '{gsub(":", ""); print ($2 ~ /return/ ? "exit" : "enter"), $1}'
 }
 
 # Mean period, pause and work in milliseconds from trace_pauses' lines.
@@ -142,10 +142,8 @@ tick_times() {
 }
 
 measure_ticks() {
-  local thread
-  thread=$(game_thread) || return 1
   key_down Right
-  trace_pauses "$thread" | tick_times
+  trace_pauses | tick_times
   key_up Right
 }
 
@@ -199,7 +197,7 @@ sleep 1  # let the start's work settle
 echo "idle_cpu_percent $(cpu_percent sleep $CPU_SECONDS)"
 probed=no
 command -v perf >/dev/null && add_present_probes && probed=yes &&
-  trap 'remove_present_probes; stop_session' EXIT
+  trap 'remove_present_probes; remove_pause_probes; stop_session' EXIT
 [ $probed = yes ] && echo "title_presents_per_second $(presents_per_second $TICK_SECONDS)"
 start_stage_1
 echo "play_cpu_percent $(cpu_percent drive_to_and_fro)"

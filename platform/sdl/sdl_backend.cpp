@@ -1,7 +1,9 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -55,6 +57,7 @@ struct SignalEnding {
   std::atomic<int> caught{0};
   bool takenOver = false;  // the program reached a pause and ends itself
   Uint32 wakeEvent = 0;    // an event type of our own that only ends a wait
+  int wakeFd = -1;         // an eventfd, written once a signal is caught
 };
 
 SignalEnding ending;
@@ -124,6 +127,7 @@ void TakeSignalsInThreadOfTheirOwn() {
       ending.caught = signal;
     }
     ending.changed.notify_all();
+    eventfd_write(ending.wakeFd, 1);  // ends a quiet sleep
     SDL_Event event{};
     event.type = ending.wakeEvent;
     SDL_PushEvent(&event);  // ends a wait for the display's events
@@ -213,8 +217,13 @@ void WaitForEvents(MainLoop& loop, int ms) {
 
 // Sleeps until `until` without looking at the display; a signal ends it.
 void SleepQuietly(SteadyClock::time_point until) {
-  std::unique_lock guard(ending.lock);
-  ending.changed.wait_until(guard, until, [] { return ending.caught != 0; });
+  const auto left =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(until - SteadyClock::now());
+  if (left.count() <= 0 || ending.caught != 0) return;
+  const timespec timeout{.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000),
+                         .tv_nsec = static_cast<long>(left.count() % 1'000'000'000)};
+  pollfd wake{.fd = ending.wakeFd, .events = POLLIN, .revents = 0};
+  ppoll(&wake, 1, &timeout, nullptr);
 }
 
 // --- The backend -------------------------------------------------------------
@@ -328,6 +337,7 @@ int RunWithSdlBackend(int (*program)(), void (*beforeSignalExit)(), bool startWi
   loop.beforeSignalExit = beforeSignalExit;
   running = &loop;
   ending.wakeEvent = SDL_RegisterEvents(1);
+  ending.wakeFd = eventfd(0, EFD_CLOEXEC);
   TakeSignalsInThreadOfTheirOwn();
   OpenBeeper(loop.beeper);
   UseBackend(Backend{.open = OpenNow,
