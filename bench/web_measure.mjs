@@ -37,7 +37,6 @@ import { instructionsShown, launch, Player, serveSite, stageShown, titleShown } 
 const [site, webPlayer] = process.argv.slice(2);
 const kCpuSeconds = 10;
 const kHoldMs = 2500;
-const kClockTicksPerSecond = 100;  // USER_HZ
 const kReloads = 5;
 const kSettleMs = 2000;
 const kWarmUpMs = 10000;
@@ -54,24 +53,40 @@ function sizes() {
   return { bytes, gzipBytes };
 }
 
-// The CPU ticks of every process started with this profile folder, and of
-// its renderers alone.
-function browserCpuTicks(profile) {
-  let ticks = 0;
-  let rendererTicks = 0;
+// The nanoseconds on a CPU of every thread of every process started with
+// this profile folder, and of its renderers alone, by thread (from each
+// thread's schedstat: the clock ticks of /proc/PID/stat would count only to
+// a tenth of a point over a measure).
+function browserCpuNs(profile) {
+  const threads = new Map();  // "pid/tid" -> [ns, in a renderer]
   for (const pid of fs.readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
     try {
       const command = fs.readFileSync(`/proc/${pid}/cmdline`, "utf8");
       if (!command.includes(profile)) continue;
-      const fields = fs.readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
-      const own = Number(fields[11]) + Number(fields[12]);  // utime, stime
-      ticks += own;
-      if (command.includes("--type=renderer")) rendererTicks += own;
+      const renderer = command.includes("--type=renderer");
+      for (const tid of fs.readdirSync(`/proc/${pid}/task`)) {
+        const ns = Number(fs.readFileSync(`/proc/${pid}/task/${tid}/schedstat`, "utf8").split(" ")[0]);
+        threads.set(`${pid}/${tid}`, [ns, renderer]);
+      }
     } catch {
-      // the process ended meanwhile
+      // the process or thread ended meanwhile
     }
   }
-  return { ticks, rendererTicks };
+  return threads;
+}
+
+// The CPU between two readings of browserCpuNs, % of a core over `seconds`:
+// threads that ended meanwhile are left out, threads that began count whole.
+function cpuPercent(before, after, seconds) {
+  let ns = 0;
+  let rendererNs = 0;
+  for (const [thread, [nsAfter, renderer]] of after) {
+    const spent = nsAfter - (before.get(thread)?.[0] ?? 0);
+    ns += spent;
+    if (renderer) rendererNs += spent;
+  }
+  const percent = (spent) => (100 * spent) / 1e9 / seconds;
+  return { cpu: percent(ns), renderer: percent(rendererNs) };
 }
 
 // Records when each canvas update happened and what it drew, from the start;
@@ -114,16 +129,14 @@ async function firstTitleMs(page, player) {
 async function usage(page, profile, seconds, act) {
   const count = () => page.evaluate(() => [window.canvasUpdates, Quenk.pauses]);
   const [draws, pauses] = await count();
-  const cpu = browserCpuTicks(profile);
+  const cpu = browserCpuNs(profile);
   const start = Date.now();
   await act(start + seconds * 1000);
   const elapsed = (Date.now() - start) / 1000;
+  const cpuAfter = browserCpuNs(profile);
   const [drawsAfter, pausesAfter] = await count();
-  const cpuAfter = browserCpuTicks(profile);
-  const percent = (ticks) => (100 * ticks) / kClockTicksPerSecond / elapsed;
   return {
-    cpu: percent(cpuAfter.ticks - cpu.ticks),
-    renderer: percent(cpuAfter.rendererTicks - cpu.rendererTicks),
+    ...cpuPercent(cpu, cpuAfter, elapsed),
     draws: (drawsAfter - draws) / elapsed,
     pauses: (pausesAfter - pauses) / elapsed,
   };
@@ -131,13 +144,10 @@ async function usage(page, profile, seconds, act) {
 
 // The browser's CPU over `seconds` on whatever the page shows.
 async function cpuOver(profile, seconds) {
-  const cpu = browserCpuTicks(profile);
+  const cpu = browserCpuNs(profile);
   const start = Date.now();
   await waitUntil(start + seconds * 1000);
-  const elapsed = (Date.now() - start) / 1000;
-  const after = browserCpuTicks(profile);
-  const percent = (ticks) => (100 * ticks) / kClockTicksPerSecond / elapsed;
-  return { cpu: percent(after.ticks - cpu.ticks), renderer: percent(after.rendererTicks - cpu.rendererTicks) };
+  return cpuPercent(cpu, browserCpuNs(profile), (Date.now() - start) / 1000);
 }
 
 async function blankCpu(page, profile) {
@@ -157,6 +167,22 @@ async function bareUsage(page, profile, url, scale, rects, lapMs) {
   const { cpu, renderer } = await cpuOver(profile, kCpuSeconds);
   const draws = (await page.evaluate(() => Bare.draws)) - before;
   return { cpu, renderer, draws: draws / ((Date.now() - start) / 1000) };
+}
+
+// The title with a gamepad connected, nothing pressed: the page looks for
+// pads once asked by its button, and the browser then polls the devices too.
+async function padIdleUsage(page, profile) {
+  await page.goto(server.url);
+  await player.waitFor(page, titleShown, "the title");
+  await page.evaluate(() => {
+    const buttons = Array.from({ length: 17 }, () => ({ pressed: false, value: 0 }));
+    const pad = { id: "measured pad", index: 0, connected: true, mapping: "standard",
+                  timestamp: 0, axes: [0, 0, 0, 0], buttons };
+    Object.defineProperty(Navigator.prototype, "getGamepads", { value: () => [pad] });
+  });
+  await page.click("#pads");
+  await waitUntil(Date.now() + kSettleMs);
+  return usage(page, profile, kCpuSeconds, waitUntil);
 }
 
 const waitUntil = (end) => new Promise((resolve) => setTimeout(resolve, end - Date.now()));
@@ -193,13 +219,6 @@ try {
   console.log(`web_title_ms ${later[Math.floor(kReloads / 2)].toFixed(1)}`);
   await waitUntil(Date.now() + kSettleMs);
   const idle = await usage(page, dir, kCpuSeconds, waitUntil);
-  await page.evaluate(() => {
-    const buttons = Array.from({ length: 17 }, () => ({ pressed: false, value: 0 }));
-    const pad = { id: "measured pad", index: 0, connected: true, mapping: "standard",
-                  timestamp: 0, axes: [0, 0, 0, 0], buttons };
-    Object.defineProperty(Navigator.prototype, "getGamepads", { value: () => [pad] });
-  });
-  const padIdle = await usage(page, dir, kCpuSeconds, waitUntil);
   await page.keyboard.press("Space");
   await player.waitFor(page, instructionsShown, "the instructions");
   await page.keyboard.press("n");
@@ -219,6 +238,7 @@ try {
   const bare = await bareUsage(page, dir, `${benchServer.url}bare_canvas.html`, scale, rects,
                                recordEnd - recordStart);
   const blankAfter = await blankCpu(page, dir);
+  const padIdle = await padIdleUsage(page, dir);
   console.log(`web_blank_before_percent ${blankBefore.toFixed(2)}`);
   console.log(`web_blank_after_percent ${blankAfter.toFixed(2)}`);
   console.log(`web_blank_cpu_percent ${((blankBefore + blankAfter) / 2).toFixed(2)}`);

@@ -36,10 +36,16 @@
       return new Promise((resolve) => {
         wake = resolve;
         setTimeout(callWhileAsleep, 0);
-        if (Quenk.padsPresent && Quenk.padsPresent()) {
-          padTimer = setInterval(() => Quenk.readPads(), Math.max(ms, kPadLookMs));
-        }
+        Quenk.padsChanged();
       });
+    },
+
+    // Pads came, or the page began to look for them: while the game sleeps
+    // they are read at its pace from now on.
+    padsChanged() {
+      if (wake && !padTimer && Quenk.padsPresent && Quenk.padsPresent()) {
+        padTimer = setInterval(() => Quenk.readPads(), Math.max(sleptMs, kPadLookMs));
+      }
     },
 
     keyQueued() {

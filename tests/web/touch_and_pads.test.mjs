@@ -1,5 +1,6 @@
 // The page played without a keyboard: a test gamepad given to the page
-// (navigator.getGamepads answered by the test) and, on a phone-sized page
+// (navigator.getGamepads answered by the test), which the page asks for only
+// once the player wants a pad or has used one here, and, on a phone-sized page
 // with touch, fingers on the touch controls through the DevTools protocol,
 // several at once.
 import { after, before, describe, test } from "node:test";
@@ -45,10 +46,33 @@ describe("a gamepad", () => {
       const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
       window.testPad = { id: "test pad", index: 0, connected: true, mapping: "standard",
                          timestamp: 0, axes: [0, 0, 0, 0], buttons };
-      Object.defineProperty(Navigator.prototype, "getGamepads",
-                            { value: () => [window.testPad, null, null, null] });
+      window.padAsks = 0;
+      Object.defineProperty(Navigator.prototype, "getGamepads", {
+        value: () => {
+          window.padAsks += 1;
+          return [window.testPad, null, null, null];
+        },
+      });
     });
     page = await openGame(browser.context, site.url);
+  });
+
+  // Asking makes the browser poll the devices for as long as the page is shown.
+  test("the page asks for no pad until the player's button does", async () => {
+    await player.waitFor(page, titleShown, "the title");
+    await page.waitForTimeout(500);  // the title's own pauses and its sleep
+    assert.equal(await page.evaluate(() => window.padAsks), 0, "asked for pads unasked");
+    await page.click("#pads");
+    assert.equal(await page.locator("#pads").isVisible(), false, "the button stayed");
+    assert.match(await page.locator("#note").innerText(), /Press a button on the gamepad/);
+    // The game sleeps on its title: a press alone must wake it, with
+    // nothing here waiting for its pauses (Y is no key the title takes).
+    const pausesAsleep = await page.evaluate(() => Quenk.pauses);
+    await setButton(3, true);
+    await page.waitForTimeout(300);
+    await setButton(3, false);
+    const pausesAfter = await page.evaluate(() => Quenk.pauses);
+    assert.ok(pausesAfter > pausesAsleep, "the pad's press did not wake the sleeping game");
   });
 
   after(async () => browser?.context.close());
@@ -93,6 +117,14 @@ describe("a gamepad", () => {
     await tap(3);
     await player.waitFor(page, titleShown, "the title after Y");
     assert.match(await page.locator("#how").innerText(), /^Pad: .*A grips/);
+  });
+
+  test("a pad used here is looked for at once on the next visit", async () => {
+    await page.reload();
+    await player.waitFor(page, titleShown, "the title");
+    await tap(0);
+    await player.waitFor(page, instructionsShown, "the instructions");
+    assert.equal(await page.locator("#pads").isVisible(), false, "the button asks again");
   });
 });
 
