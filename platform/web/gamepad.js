@@ -17,6 +17,7 @@ const QuenkPads = {
   sources: [],   // more pads, such as the touch controls: each gives its PadButton bits
   given: 0,      // pads given at the last reading, so that letting go is read once
   looking: false,
+  seenOne: false,
 
   look() {
     if (this.looking) return;
@@ -30,8 +31,10 @@ const QuenkPads = {
   },
 
   // A pad is connected: the help tells its buttons, and the next visit
-  // looks for pads at once.
+  // looks for pads at once. Once: storing is slow, and pads are read often.
   seen() {
+    if (this.seenOne) return;
+    this.seenOne = true;
     document.documentElement.classList.add("pad");
     try {
       localStorage.setItem(kPadsUsedKey, "1");

@@ -47,6 +47,12 @@ describe("a gamepad", () => {
       window.testPad = { id: "test pad", index: 0, connected: true, mapping: "standard",
                          timestamp: 0, axes: [0, 0, 0, 0], buttons };
       window.padAsks = 0;
+      window.padsStored = 0;  // a pad remembered in localStorage, each time
+      const setItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (key, value) {
+        if (key === "quenk.padsUsed") window.padsStored += 1;
+        return setItem.call(this, key, value);
+      };
       Object.defineProperty(Navigator.prototype, "getGamepads", {
         value: () => {
           window.padAsks += 1;
@@ -73,6 +79,8 @@ describe("a gamepad", () => {
     await setButton(3, false);
     const pausesAfter = await page.evaluate(() => Quenk.pauses);
     assert.ok(pausesAfter > pausesAsleep, "the pad's press did not wake the sleeping game");
+    // Read every 10 ms meanwhile, the pad is remembered once, not at each reading.
+    assert.equal(await page.evaluate(() => window.padsStored), 1);
   });
 
   after(async () => browser?.context.close());
