@@ -92,7 +92,8 @@ export async function openGame(context, url) {
 
 // The canvas's pixels at each of the game's next `count` pauses (of `wantMs`
 // when given), gathered in the page so that none is missed: a pause is when
-// the page has drawn what the game drew.
+// the page has drawn what the game drew. Each comes with its length and its
+// number (Quenk.pauses).
 function canvasAtNextPauses(page, count, wantMs = 0, timeoutMs = 10000) {
   return page.evaluate(([count, wantMs, timeoutMs]) => new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error("the game made no pause")), timeoutMs);
@@ -107,7 +108,7 @@ function canvasAtNextPauses(page, count, wantMs = 0, timeoutMs = 10000) {
     };
     const frames = [];
     const onPause = (ms) => {
-      if (!wantMs || ms === wantMs) frames.push({ ms, pixels: read() });
+      if (!wantMs || ms === wantMs) frames.push({ ms, pause: Quenk.pauses, pixels: read() });
       if (frames.length < count) {
         Quenk.onPause = onPause;
         return;
@@ -190,11 +191,12 @@ export class Player {
     return this.decode(pixels, 0);
   }
 
-  // The screens at each of the next `count` pauses of `wantMs`.
+  // The screens at each of the next `count` pauses of `wantMs`, each with
+  // the number of its pause as `pause`.
   async lookAtPauses(page, count, wantMs) {
     const screens = [];
-    for (const { pixels } of await canvasAtNextPauses(page, count, wantMs)) {
-      screens.push(await this.decode(pixels, 0));
+    for (const { pause, pixels } of await canvasAtNextPauses(page, count, wantMs)) {
+      screens.push(Object.assign(await this.decode(pixels, 0), { pause }));
     }
     return screens;
   }

@@ -196,20 +196,33 @@ describe("touch on a phone", () => {
     assert.ok(grip.y + grip.height <= 844 - 28, "the grip button under the bar");
   });
 
+  // As with a key, a finger put down or moved during a pause counts from the
+  // tick right after it. The slide is sideways, on the travel row, where no
+  // letter can stop the hoist.
   test("grip and N start stage 1; a held direction moves the hoist a column a tick", async () => {
     await player.waitFor(page, titleShown, "the title");
     await tapOn("#touch-grip");
     await player.waitFor(page, instructionsShown, "the instructions");
     await tapOn("#touch-no");
-    await player.waitFor(page, stageShown("01"), "stage 1");
+    const start = (await player.waitFor(page, stageShown("01"), "stage 1")).head()[1];
+    await page.evaluate(() => {
+      window.fingerPauses = [];  // the pauses the finger came down in, then slid in
+      for (const type of ["touchstart", "touchmove"]) {
+        document.addEventListener(type, () => fingerPauses.push(Quenk.pauses), { once: true });
+      }
+    });
     await touch({ 1: await centre("#touch-dpad", 0.7, 0) });
-    const moving = await headColumns(page, 5);
-    await touch({ 1: await centre("#touch-dpad", 0, 0.7) });  // slid down to the pad's bottom
+    const moving = await player.lookAtPauses(page, 5, kTickMs);
+    await touch({ 1: await centre("#touch-dpad", -0.7, 0) });  // slid across to the left
     const sliding = await player.lookAtPauses(page, 4, kTickMs);
     await touch({ 1: null });
-    assertOneColumnATick(moving);
-    const rows = sliding.map((s) => s.head()[0]);
-    assert.ok(rows[3] > rows[0], `sliding to down did not lower the hoist: ${rows}`);
+    const [downIn, slidIn] = await page.evaluate(() => fingerPauses);
+    // Right at each tick after the pause it came down in, left after the one it slid in.
+    const column = (pause) =>
+      start + Math.min(pause, slidIn) - downIn - Math.max(0, pause - slidIn);
+    const screens = [...moving, ...sliding];
+    assert.deepEqual(screens.map((s) => s.head()[1]), screens.map((s) => column(s.pause)),
+                     `down in ${downIn}, slid in ${slidIn}; at ${screens.map((s) => s.pause)}`);
   });
 
   test("a direction held while grip is tapped: the claw takes a letter", async () => {
