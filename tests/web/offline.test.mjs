@@ -15,6 +15,13 @@ import {
 
 const kRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 let copy, browser, player;
+const servers = [];  // closed at the end too, so that a failed test still ends the file
+
+async function serve() {
+  const site = await serveSite(copy);
+  servers.push(site);
+  return site;
+}
 
 before(async () => {
   copy = fs.mkdtempSync(path.join(os.tmpdir(), "quenk-site-"));
@@ -24,10 +31,31 @@ before(async () => {
 });
 
 after(async () => {
+  for (const site of servers) await site.close().catch(() => {});
   player?.close();
   await browser?.context.close();
   fs.rmSync(copy, { recursive: true, force: true });
 });
+
+// Waits until the newest of the site's service workers is active, watched
+// from a page that is none of its clients (through the DevTools protocol): a
+// page closed a moment ago may still count as the old worker's client, and a
+// visit meanwhile would still be answered by the old version.
+async function newestWorkerActive(context) {
+  const page = await context.newPage();
+  const session = await context.newCDPSession(page);
+  const status = new Map();  // version id -> status
+  const active = new Promise((resolve) => {
+    session.on("ServiceWorker.workerVersionUpdated", ({ versions }) => {
+      for (const { versionId, status: now } of versions) status.set(Number(versionId), now);
+      if (status.get(Math.max(...status.keys())) === "activated") resolve();
+    });
+  });
+  await session.send("ServiceWorker.enable");
+  await active;
+  await session.detach();
+  await page.close();
+}
 
 // Waits until this page's service worker is active and controls the page.
 async function workerInCharge(page) {
@@ -37,7 +65,7 @@ async function workerInCharge(page) {
 }
 
 test("after one visit the title shows and a stage plays with the server gone", async () => {
-  const site = await serveSite(copy);
+  const site = await serve();
   const page = await openGame(browser.context, site.url);
   await player.waitFor(page, titleShown, "the title");
   await workerInCharge(page);
@@ -54,7 +82,7 @@ test("after one visit the title shows and a stage plays with the server gone", a
 });
 
 test("a new version replaces the kept one on the next visit, never mixed", async () => {
-  let site = await serveSite(copy);
+  let site = await serve();
   let page = await openGame(browser.context, site.url);
   await workerInCharge(page);
   const marker = () => page.evaluate(async () => [
@@ -84,6 +112,7 @@ test("a new version replaces the kept one on the next visit, never mixed", async
     }
   });
   await page.close();
+  await newestWorkerActive(browser.context);
 
   // The next visit, with no page of the first version open: the second.
   page = await openGame(browser.context, site.url);
