@@ -1,7 +1,8 @@
 // Gamepads (the Gamepad API's standard mapping) and the touch controls reach
-// the game at its pauses, as pads of the shared pad mapping
-// (platform/input/pad_mapping.h): the game reads keys only then anyway, and
-// no timer runs while nothing is connected.
+// the game as each of its pauses ends, as pads of the shared pad mapping
+// (platform/input/pad_mapping.h): the game reads its keys right after, so a
+// press during a pause reaches the next tick, as a key does, and no timer
+// runs while nothing is connected.
 // Once a page listens for gamepads or asks for them, the browser polls the
 // devices hundreds of times a second for as long as the page is shown
 // (Chromium: some 0.7 % of a core), whether any is connected or not. So the
@@ -78,7 +79,7 @@ const QuenkPads = {
   },
 };
 
-Quenk.pauseHooks.push(() => QuenkPads.read());
+Quenk.pauseEndHooks.push(() => QuenkPads.read());
 // While the game sleeps until a key, pads and the touch controls are still
 // read at its pace, but only while there are any: a press wakes it.
 Quenk.padsPresent = () => QuenkPads.sources.length > 0 || QuenkPads.given > 0 ||

@@ -9,6 +9,7 @@ EM_JS(void, quenk_page_beep, (), { Quenk.beep(); });
 EM_JS(void, quenk_page_started, (), { Quenk.started(); });
 EM_JS(void, quenk_page_ended, (int status), { Quenk.ended(status); });
 EM_JS(void, quenk_page_pause, (int ms), { Quenk.paused(ms); });
+EM_JS(void, quenk_page_pause_ends, (), { Quenk.pauseEnds(); });
 EM_ASYNC_JS(void, quenk_page_sleep_until_key, (int ms), { await Quenk.sleepUntilKey(ms); });
 EM_JS(void, quenk_page_key_queued, (), { Quenk.keyQueued(); });
 
@@ -28,6 +29,10 @@ void PageGameEnded(int status) {
 
 void PagePause(int32_t ms) {
   quenk_page_pause(ms);
+}
+
+void PagePauseEnds() {
+  quenk_page_pause_ends();
 }
 
 void PageSleepUntilKey(int32_t ms) {

@@ -18,6 +18,11 @@ void PageGameEnded(int status);
 // The game is about to wait `ms` milliseconds.
 void PagePause(int32_t ms);
 
+// The game's wait is over: what the page gathers for it (the pads) is handed
+// over now, so that a change during the wait reaches the very next tick, as a
+// key does.
+void PagePauseEnds();
+
 // Sleeps until a key is queued (the game only waits for one); `ms` is the
 // pause the game would otherwise repeat. Any key event may also end it.
 void PageSleepUntilKey(int32_t ms);

@@ -3,8 +3,8 @@
 // show where the main pointer is coarse, or when the address asks (?touch).
 // Every finger is followed on its own, so a held direction and a tap on the
 // grip work together, and a finger sliding across the direction pad changes
-// direction. They are one more pad to gamepad.js, which reads them at each
-// pause; each change is also handed to the game at once, as a key is, so
+// direction. They are one more pad to gamepad.js, which reads them as each
+// pause ends; each change is also handed to the game at once, as a key is, so
 // that the tick after the pause a finger moved in sees it.
 const QuenkTouch = {
   fingers: new Set(),  // the touches that began on the controls

@@ -22,6 +22,7 @@ void Pause(int32_t ms) {
   PagePause(ms);
   lastPauseMs = ms;
   emscripten_sleep(ms > 0 ? ms : 0);
+  PagePauseEnds();
 }
 
 // Nothing changes while the game sleeps until a key (each save has stored

@@ -26,14 +26,6 @@ async function headColumns(page, count) {
   return (await player.lookAtPauses(page, count, kTickMs)).map((s) => s.head()[1]);
 }
 
-// The hoist moves one column a tick from its first step on, all `columns` apart.
-function assertOneColumnATick(columns) {
-  const steps = columns.slice(1).map((column, i) => column - columns[i]);
-  const first = steps.indexOf(1);
-  assert.ok(first >= 0 && first <= 1, `the hoist did not move: ${columns}`);
-  assert.deepEqual(steps.slice(first), Array(steps.length - first).fill(1), `columns ${columns}`);
-}
-
 // A letter in the claw, \X/, anywhere on the field.
 const gripping = (s) => s.text.slice(3, 24).some((line) => /\\[A-Z]\//.test(line));
 
@@ -101,11 +93,16 @@ describe("a gamepad", () => {
     await tap(0);
     await player.waitFor(page, instructionsShown, "the instructions");
     await tap(2);
-    await player.waitFor(page, stageShown("01"), "stage 1");
-    await setButton(15, true);  // the d-pad's right
-    const moving = await headColumns(page, 5);
+    const start = (await player.waitFor(page, stageShown("01"), "stage 1")).head()[1];
+    const pressedIn = await page.evaluate(() => {  // the d-pad's right
+      Object.assign(window.testPad.buttons[15], { pressed: true, value: 1 });
+      return Quenk.pauses;
+    });
+    const moving = await player.lookAtPauses(page, 5, kTickMs);
     await setButton(15, false);
-    assertOneColumnATick(moving);
+    // As with a key, from the tick right after the pause it was pressed in.
+    assert.deepEqual(moving.map((s) => s.head()[1]), moving.map((s) => start + s.pause - pressedIn),
+                     `pressed in ${pressedIn}; at ${moving.map((s) => s.pause)}`);
     await player.look(page, kTickMs);
     const still = await headColumns(page, 3);
     assert.deepEqual(still, [still[0], still[0], still[0]], `moved after letting go: ${still}`);
