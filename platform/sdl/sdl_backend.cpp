@@ -53,7 +53,7 @@ constexpr auto kSaveLook = std::chrono::milliseconds(20);
 // What the thread taking signals shares with the program's thread.
 struct SignalEnding {
   std::mutex lock;
-  std::condition_variable changed;
+  std::condition_variable changed;  // of takenOver
   std::atomic<int> caught{0};
   bool takenOver = false;  // the program reached a pause and ends itself
   Uint32 wakeEvent = 0;    // an event type of our own that only ends a wait
@@ -122,11 +122,7 @@ void TakeSignalsInThreadOfTheirOwn() {
     int signal = 0;
     while (sigwait(&signals, &signal) != 0) {
     }
-    {
-      std::lock_guard guard(ending.lock);
-      ending.caught = signal;
-    }
-    ending.changed.notify_all();
+    ending.caught = signal;
     eventfd_write(ending.wakeFd, 1);  // ends a quiet sleep
     SDL_Event event{};
     event.type = ending.wakeEvent;

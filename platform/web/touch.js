@@ -4,13 +4,11 @@
 // Every finger is followed on its own, so a held direction and a tap on the
 // grip work together, and a finger sliding across the direction pad changes
 // direction. They are one more pad to gamepad.js, which reads them as each
-// pause ends; each change is also handed to the game at once, as a key is, so
-// that the tick after the pause a finger moved in sees it.
+// pause ends, so that the tick after the pause a finger moved in sees it.
 const QuenkTouch = {
   fingers: new Set(),  // the touches that began on the controls
   held: 0,             // PadButton bits held now
-  tapped: 0,           // bits newly pressed during the game's pause `tappedIn`
-  tappedIn: -1,
+  tapped: 0,           // bits newly pressed since the game last read them
   // A finger this far from the pad's centre (of its half-width) holds a direction.
   kDirectionReach: 0.3,
   kUp: 1 << 5, kDown: 1 << 6, kLeft: 1 << 7, kRight: 1 << 8,
@@ -53,8 +51,10 @@ const QuenkTouch = {
     for (const touch of event.touches) {
       if (this.fingers.has(touch.identifier)) held |= this.bitsAt(touch.clientX, touch.clientY);
     }
-    const given = this.read();
-    this.press(held);
+    // A tap shorter than the game's pause is still read once; a finger
+    // lifted from grip while another moves on the pad lets go of grip.
+    this.tapped |= held & ~this.held;
+    this.held = held;
     document.querySelectorAll("#touch [data-pad], #touch-dpad").forEach((element) => {
       const bits = element.dataset.pad ? 1 << Number(element.dataset.pad) : held & 0x1e0;
       element.classList.toggle("down", (held & bits) !== 0);
@@ -62,26 +62,12 @@ const QuenkTouch = {
     // No zoom, scroll, selection or menu from a finger on the controls.
     event.preventDefault();
     if (event.type === "touchstart") Quenk.unlockAudio();
-    // The game reads its keys after the pause: given only at the next pause's
-    // start, a change would reach the tick after, a tick later than a key.
-    if (this.read() !== given) QuenkPads.read();
   },
 
-  // Keeps what is newly pressed during this pause, so that a tap that ends
-  // before the pause does still reaches the tick after it. Only presses are
-  // kept: a finger lifted from grip while another moves on the pad lets go.
-  press(held) {
-    if (this.tappedIn !== Quenk.pauses) {
-      this.tapped = 0;
-      this.tappedIn = Quenk.pauses;
-    }
-    this.tapped |= held & ~this.held;
-    this.held = held;
-  },
-
-  // What the tick after this pause is to see.
   read() {
-    return this.held | (this.tappedIn === Quenk.pauses ? this.tapped : 0);
+    const bits = this.held | this.tapped;
+    this.tapped = 0;
+    return bits;
   },
 
   // The controls, after the picture: the direction pad, then the buttons as
