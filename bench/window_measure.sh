@@ -4,9 +4,12 @@
 #   first_title_ms    start of the program to the first grab showing the title
 #   idle_cpu_percent  CPU of the whole process on the title screen, % of a core
 #   play_cpu_percent  the same during stage 1, the hoist driven left and right
+#   play_wakeups_per_second
+#                     times a second the program was put on a CPU in play
 #   title_presents_per_second / play_presents_per_second
 #                     frames the program presents (calls of SDL_RenderPresent,
-#                     SDL_UpdateWindowSurface and SDL_UpdateWindowSurfaceRects)
+#                     SDL_UpdateWindowSurface and SDL_UpdateWindowSurfaceRects,
+#                     and of the program's own PutRects on X11)
 #   tick_period_ms    mean time from one tick's pause to the next, in play
 #   tick_sleep_ms     mean length of those pauses (asked for: 90 ms)
 #   tick_work_ms      mean time between a pause's end and the next one's start
@@ -76,15 +79,25 @@ cpu_ns() {
   cat /proc/"$QUENK_PID"/task/*/schedstat 2>/dev/null | awk '{sum += $1} END {printf "%d", sum}'
 }
 
+# Times the program's threads were put on a CPU: each is a wake-up.
+timeslices() {
+  cat /proc/"$QUENK_PID"/task/*/schedstat 2>/dev/null | awk '{sum += $3} END {printf "%d", sum}'
+}
+
 # cpu_percent COMMAND...: the program's CPU while COMMAND runs, as a share of
-# one core over the wall time COMMAND took.
+# one core over the wall time COMMAND took. Its wake-ups a second are left
+# in $SESSION_DIR/wakeups.
 cpu_percent() {
-  local cpu_before wall_before cpu_after wall_after
+  local cpu_before wall_before slices_before cpu_after wall_after slices_after
   cpu_before=$(cpu_ns)
+  slices_before=$(timeslices)
   wall_before=$(now_ns)
   "$@"
   cpu_after=$(cpu_ns)
+  slices_after=$(timeslices)
   wall_after=$(now_ns)
+  awk -v s=$((slices_after - slices_before)) -v w=$((wall_after - wall_before)) \
+    'BEGIN {printf "%.1f", 1e9 * s / w}' >"$SESSION_DIR/wakeups"
   awk -v c=$((cpu_after - cpu_before)) -v w=$((wall_after - wall_before)) \
     'BEGIN {printf "%.2f", 100 * c / w}'
 }
@@ -152,22 +165,30 @@ measure_ticks() {
 # A frame reaches the window through the renderer or, on the framebuffer
 # path, through one of the two window-surface updates; the program calls
 # each directly (SDL's calls among its own functions do not pass the probe).
-PRESENT_EVENTS="quenk:present=SDL_RenderPresent quenk:update=SDL_UpdateWindowSurface
+# On X11 the framebuffer's rectangles are put by the program itself.
+SDL_PRESENT_EVENTS="quenk:present=SDL_RenderPresent quenk:update=SDL_UpdateWindowSurface
   quenk:update_rects=SDL_UpdateWindowSurfaceRects"
+OWN_PRESENT_EVENTS="quenk:put=PutRects"
+PRESENT_EVENTS="$SDL_PRESENT_EVENTS $OWN_PRESENT_EVENTS"
 
 remove_present_probes() {
   local event
   for event in $PRESENT_EVENTS; do perf probe -q -d "${event%=*}" >/dev/null 2>&1; done
 }
 
-# Uprobes on those functions in the SDL library the program uses (any left
-# behind by a run that was killed go first).
+# Uprobes on those functions in the SDL library the program uses and in the
+# program (any left behind by a run that was killed go first).
 add_present_probes() {
   local library event
   library=$(ldd "$QUENK_BINARY" | awk '/libSDL2/ {print $3}')
   remove_present_probes
   [ -n "$library" ] || return 1
-  for event in $PRESENT_EVENTS; do perf probe -q -x "$library" -a "$event" 2>/dev/null || return 1; done
+  for event in $SDL_PRESENT_EVENTS; do
+    perf probe -q -x "$library" -a "$event" 2>/dev/null || return 1
+  done
+  for event in $OWN_PRESENT_EVENTS; do
+    perf probe -q -x "$QUENK_BINARY" -a "$event" 2>/dev/null || return 1
+  done
 }
 
 # presents_per_second SECONDS: the program's frames a second.
@@ -201,6 +222,7 @@ command -v perf >/dev/null && add_present_probes && probed=yes &&
 [ $probed = yes ] && echo "title_presents_per_second $(presents_per_second $TICK_SECONDS)"
 start_stage_1
 echo "play_cpu_percent $(cpu_percent drive_to_and_fro)"
+echo "play_wakeups_per_second $(cat "$SESSION_DIR/wakeups")"
 # The frames are counted apart from the CPU (perf's probes cost a little),
 # while the hoist is driven again.
 if [ $probed = yes ]; then

@@ -1,7 +1,7 @@
 // Frames into the window's own framebuffer: the changed runs of cells are
 // scaled by the largest whole multiple that fits, centred as the renderer
 // centres its logical size, and only their rectangles are sent to the
-// window (on X11, a shared-memory put of each).
+// window (on X11, a put of each that waits for nothing: x11_put.h).
 #include <algorithm>
 #include <cstring>
 
@@ -72,6 +72,7 @@ bool TakeFramebuffer(Presenter& presenter) {
   if (framebuffer == presenter.framebuffer && framebuffer->userdata == &presenter) return true;
   presenter.framebuffer = framebuffer;
   framebuffer->userdata = &presenter;
+  OpenX11Put(presenter.put, presenter.window, framebuffer);
   for (int index = 0; index < 256; ++index) {
     const Rgb rgb = PaletteColour(index);
     presenter.colours[index] = SDL_MapRGB(framebuffer->format, rgb.red, rgb.green, rgb.blue);
@@ -93,6 +94,11 @@ bool ShowInFramebuffer(Presenter& presenter, const ChangedCells& changed, bool w
     if (!SDL_RectEmpty(&rect)) rects[count++] = rect;
   }
   if (SDL_MUSTLOCK(framebuffer)) SDL_UnlockSurface(framebuffer);
+  if (X11PutOpen(presenter.put)) {
+    if (whole) rects[0] = SDL_Rect{0, 0, framebuffer->w, framebuffer->h};
+    PutRects(presenter.put, rects, whole ? 1 : count);
+    return true;
+  }
   if (whole) return SDL_UpdateWindowSurface(presenter.window) == 0;
   return count == 0 || SDL_UpdateWindowSurfaceRects(presenter.window, rects, count) == 0;
 }

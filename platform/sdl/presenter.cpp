@@ -79,6 +79,7 @@ void ClosePresenter(Presenter& presenter) {
   presenter.window = nullptr;
   presenter.framebuffer = nullptr;
   presenter.framebufferLost = false;
+  CloseX11Put(presenter.put);
 }
 
 bool PresentFrame(Presenter& presenter, PlatformCore& core) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "platform/backend.h"
+#include "platform/sdl/x11_put.h"
 
 enum class PresentPath { kRenderer, kFramebuffer };
 
@@ -23,6 +24,7 @@ struct Presenter {
   SDL_Texture* texture = nullptr;
   SDL_Window* window = nullptr;                      // the framebuffer path's
   SDL_Surface* framebuffer = nullptr;                // as last drawn into; SDL owns it
+  X11Put put;                                        // sends it, where the window is X11's
   bool redrawAll = true;                             // the next frame shows every cell
   bool framebufferLost = false;                      // no framebuffer to be had: use the renderer
   uint32_t colours[256] = {};                        // palette index to pixel
