@@ -163,6 +163,7 @@ def configuration_rows(window, prefix, label, play_target):
     play = window.get(prefix + "play_cpu_percent", math.nan)
     title_frames = window.get(prefix + "title_presents_per_second", math.nan)
     play_frames = window.get(prefix + "play_presents_per_second", math.nan)
+    wakeups = window.get(prefix + "play_wakeups_per_second", math.nan)
     peak = window.get(prefix + "peak_rss_kib", math.nan)
     period = window.get("tick_period_ms", 1000 / TICKS_PER_SECOND)
     if play_target is None:
@@ -179,6 +180,8 @@ def configuration_rows(window, prefix, label, play_target):
          verdict(title_frames, title_frames == 0)),
         (f"real binary, {label}: frames a second, play", f"{play_frames:.1f}",
          "one a tick (± 5 %)", verdict(play_frames, play_frames <= 1.05 * 1000 / period)),
+        (f"real binary, {label}: wake-ups a second, play", f"{wakeups:.1f}",
+         f"{1000 / period:.1f} ticks a second", ""),
         (f"real binary, {label}: peak resident memory", f"{peak / 1024:.1f} MiB", "", ""),
     ]
 
