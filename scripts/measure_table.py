@@ -180,8 +180,8 @@ def configuration_rows(window, prefix, label, play_target):
          verdict(title_frames, title_frames == 0)),
         (f"real binary, {label}: frames a second, play", f"{play_frames:.1f}",
          "one a tick (± 5 %)", verdict(play_frames, play_frames <= 1.05 * 1000 / period)),
-        (f"real binary, {label}: wake-ups a second, play", f"{wakeups:.1f}",
-         f"{1000 / period:.1f} ticks a second", ""),
+        (f"real binary, {label}: wake-ups a second, play",
+         f"{wakeups:.1f} ({1000 / period:.1f} ticks)", "", ""),
         (f"real binary, {label}: peak resident memory", f"{peak / 1024:.1f} MiB", "", ""),
     ]
 

@@ -13,11 +13,7 @@ struct X11PutTarget {
   XImage* image = nullptr;  // over SDL's pixels, which it does not own
 };
 
-namespace {
-
-constexpr int kBitsPerPixel = 32;
-
-void FreeTarget(X11PutTarget* target) {
+void FreeX11PutTarget::operator()(X11PutTarget* target) const {
   if (target->image) {
     target->image->data = nullptr;  // SDL frees its pixels itself
     XDestroyImage(target->image);
@@ -26,11 +22,14 @@ void FreeTarget(X11PutTarget* target) {
   delete target;
 }
 
-// The surface's pixels are laid out as the window's visual wants them.
+namespace {
+
+constexpr int kBitsPerPixel = 32;  // the framebuffer path takes no other
+
+// The surface's colours sit where the window's visual wants them.
 bool MatchesVisual(const XWindowAttributes& attributes, const SDL_PixelFormat& format) {
   const Visual& visual = *attributes.visual;
-  return format.BitsPerPixel >= attributes.depth && format.BytesPerPixel * 8 == kBitsPerPixel &&
-         visual.red_mask == format.Rmask && visual.green_mask == format.Gmask &&
+  return visual.red_mask == format.Rmask && visual.green_mask == format.Gmask &&
          visual.blue_mask == format.Bmask;
 }
 
@@ -60,8 +59,8 @@ bool OpenX11Put(X11Put& put, SDL_Window* window, SDL_Surface* framebuffer) {
       !MatchesVisual(attributes, *framebuffer->format)) {
     return false;
   }
-  auto* target = new X11PutTarget{.display = display, .window = info.info.x11.window};
-  put.target = {target, FreeTarget};
+  put.target.reset(new X11PutTarget{.display = display, .window = info.info.x11.window});
+  X11PutTarget* target = put.target.get();
   target->image = ImageOver(display, attributes, framebuffer);
   target->context = XCreateGC(display, target->window, 0, nullptr);
   if (target->image && target->context) return true;
@@ -82,6 +81,10 @@ void PutRects(X11Put& put, const SDL_Rect* rects, int count) {
 #else
 
 struct X11PutTarget {};
+
+void FreeX11PutTarget::operator()(X11PutTarget* target) const {
+  delete target;
+}
 
 bool OpenX11Put(X11Put&, SDL_Window*, SDL_Surface*) {
   return false;

@@ -11,8 +11,12 @@
 
 struct X11PutTarget;  // the display, window, context and image: x11_put.cpp
 
+struct FreeX11PutTarget {
+  void operator()(X11PutTarget* target) const;
+};
+
 struct X11Put {
-  std::unique_ptr<X11PutTarget, void (*)(X11PutTarget*)> target{nullptr, nullptr};
+  std::unique_ptr<X11PutTarget, FreeX11PutTarget> target;
 };
 
 // Puts from `framebuffer`, the window's own as SDL made it; false where the
