@@ -30,6 +30,20 @@ uint32_t* PixelRow(SDL_Surface* framebuffer, int y) {
                                      static_cast<ptrdiff_t>(y) * framebuffer->pitch);
 }
 
+// Writes `width` framebuffer pixels of one picture row, from framebuffer
+// column `from` of the picture on: each picture pixel is looked up once and
+// written `scale` times (no division a pixel).
+void ScaleRow(const Presenter& presenter, const uint8_t* in, int from, int width, int scale,
+              uint32_t* out) {
+  int source = from / scale;
+  int copies = scale - from % scale;  // of the first pixel, which may be cut
+  for (int x = 0; x < width; copies = scale) {
+    const uint32_t colour = presenter.colours[in[source++]];
+    const int end = std::min(width, x + copies);
+    for (; x < end; ++x) out[x] = colour;
+  }
+}
+
 // Scales the run's cells into the framebuffer; returns the rectangle
 // written, clipped to the framebuffer (empty when none of it shows).
 SDL_Rect DrawRun(const Presenter& presenter, Placement at, int row, CellRun run) {
@@ -49,10 +63,7 @@ SDL_Rect DrawRun(const Presenter& presenter, Placement at, int row, CellRun run)
       continue;
     }
     lastSourceY = sourceY;
-    const uint8_t* in = presenter.rows[sourceY];
-    for (int x = 0; x < clipped.w; ++x) {
-      out[x] = presenter.colours[in[(clipped.x + x - at.left) / at.scale]];
-    }
+    ScaleRow(presenter, presenter.rows[sourceY], clipped.x - at.left, clipped.w, at.scale, out);
   }
   return clipped;
 }

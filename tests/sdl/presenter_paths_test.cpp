@@ -75,7 +75,7 @@ TEST(PresenterPathsTest, ShowTheSamePixelsAtOneTwoAndThreeTimes) {
   const struct {
     int width;
     int height;
-  } sizes[] = {{320, 240}, {700, 500}, {1024, 768}};
+  } sizes[] = {{320, 240}, {700, 500}, {1024, 768}, {301, 221}};  // the last cropped
   for (const auto size : sizes) {
     SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
     PathPair paths(size.width, size.height);
