@@ -14,6 +14,9 @@
 #   tick_sleep_ms     mean length of those pauses (asked for: 90 ms)
 #   tick_work_ms      mean time between a pause's end and the next one's start
 #   peak_rss_kib      peak resident memory (VmHWM) after play
+#   play_floor_cpu_percent
+#                     with WAKE_FLOOR naming bench/wake_floor: the CPU of a
+#                     program that only wakes once a tick, run beside play
 #   bash window_measure.sh /path/to/quenk [all|cpu] [full|window]
 # "cpu" measures only the CPU and the frames; "window" measures in the
 # 320 x 240 window (Alt+Enter) instead of full screen.
@@ -221,7 +224,9 @@ command -v perf >/dev/null && add_present_probes && probed=yes &&
   trap 'remove_present_probes; remove_pause_probes; stop_session' EXIT
 [ $probed = yes ] && echo "title_presents_per_second $(presents_per_second $TICK_SECONDS)"
 start_stage_1
+[ -n "${WAKE_FLOOR:-}" ] && { "$WAKE_FLOOR" "$CPU_SECONDS" >"$SESSION_DIR/floor" & floor=$!; }
 echo "play_cpu_percent $(cpu_percent drive_to_and_fro)"
+[ -n "${WAKE_FLOOR:-}" ] && wait "$floor" && cat "$SESSION_DIR/floor"
 echo "play_wakeups_per_second $(cat "$SESSION_DIR/wakeups")"
 # The frames are counted apart from the CPU (perf's probes cost a little),
 # while the hoist is driven again.

@@ -166,11 +166,14 @@ def configuration_rows(window, prefix, label, play_target):
     wakeups = window.get(prefix + "play_wakeups_per_second", math.nan)
     peak = window.get(prefix + "peak_rss_kib", math.nan)
     period = window.get("tick_period_ms", 1000 / TICKS_PER_SECOND)
+    floor = window.get(prefix + "play_floor_cpu_percent")
+    play_text = f"{play:.2f} % of a core"
+    if floor is not None:
+        play_text += f" (a program only waking once a tick, beside it: {floor:.2f} %)"
     if play_target is None:
-        play_row = (f"real binary, {label}: CPU in play, hoist driven", f"{play:.2f} % of a core",
-                    "", "")
+        play_row = (f"real binary, {label}: CPU in play, hoist driven", play_text, "", "")
     else:
-        play_row = (f"real binary, {label}: CPU in play, hoist driven", f"{play:.2f} % of a core",
+        play_row = (f"real binary, {label}: CPU in play, hoist driven", play_text,
                     f"< {play_target:g} %", verdict(play, play < play_target))
     return [
         (f"real binary, {label}: CPU on the title screen", f"{idle:.2f} % of a core",
