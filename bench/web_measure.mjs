@@ -16,7 +16,9 @@
 //                               10 s of driving it, while the browser compiles)
 //   web_bare_cpu_percent        the same for bench/bare_canvas.html putting the
 //                               rectangles the game put in play, at the same
-//                               moments and scale: what the picture alone costs
+//                               moments and scale: what the picture alone costs;
+//                               play and the bare page are measured by turns
+//                               (web_rounds of each) and these are their means
 //   web_idle_renderer_percent / web_play_renderer_percent / web_bare_renderer_percent
 //                               the part of it in the page's renderer process
 //   web_pad_idle_cpu_percent    the title screen's, with a gamepad connected
@@ -40,6 +42,10 @@ const kHoldMs = 2500;
 const kReloads = 5;
 const kSettleMs = 2000;
 const kWarmUpMs = 10000;
+// Play and the bare page are measured by turns, this many times each, and
+// compared by their means: the browser's cost drifts from one 10 s to the
+// next by more than the game adds.
+const kRounds = 3;
 const kBenchDir = path.join(path.dirname(new URL(import.meta.url).pathname));
 
 function sizes() {
@@ -196,6 +202,37 @@ async function driveHoist(page, end) {
   }
 }
 
+// From the title: stage 1, the hoist driven while the browser compiles the
+// game's hot code (a start's cost, not play's), then measured; then the bare
+// page putting the very rectangles play put, at the same moments.
+async function playAndBareRound(page) {
+  await page.keyboard.press("Space");
+  await player.waitFor(page, instructionsShown, "the instructions");
+  await page.keyboard.press("n");
+  await player.waitFor(page, stageShown("01"), "stage 1");
+  const scale = await page.evaluate(() =>
+    document.getElementById("screen").clientWidth * (window.devicePixelRatio || 1) / 320);
+  await driveHoist(page, Date.now() + kWarmUpMs);
+  await page.evaluate(() => { window.putRects = []; });
+  const recordStart = await page.evaluate(() => performance.now());
+  const play = await usage(page, dir, kCpuSeconds, (end) => driveHoist(page, end));
+  const [recordEnd, played, audioRunning] = await page.evaluate(() =>
+    [performance.now(), window.putRects, Quenk.audio !== null && Quenk.audio.state === "running"]);
+  const rects = played.map(([ms, ...rect]) => [ms - recordStart, ...rect]);
+  const bare = await bareUsage(page, dir, `${benchServer.url}bare_canvas.html`, scale, rects,
+                               recordEnd - recordStart);
+  return { play, bare, scale, rects, audioRunning };
+}
+
+// The mean of each field of `measures`.
+function meanOf(measures) {
+  const mean = {};
+  for (const key of Object.keys(measures[0])) {
+    mean[key] = measures.reduce((sum, measure) => sum + measure[key], 0) / measures.length;
+  }
+  return mean;
+}
+
 const server = await serveSite(path.resolve(site));
 const benchServer = await serveSite(kBenchDir);
 const { context, dir } = await launch();
@@ -219,24 +256,20 @@ try {
   console.log(`web_title_ms ${later[Math.floor(kReloads / 2)].toFixed(1)}`);
   await waitUntil(Date.now() + kSettleMs);
   const idle = await usage(page, dir, kCpuSeconds, waitUntil);
-  await page.keyboard.press("Space");
-  await player.waitFor(page, instructionsShown, "the instructions");
-  await page.keyboard.press("n");
-  await player.waitFor(page, stageShown("01"), "stage 1");
-  const scale = await page.evaluate(() =>
-    document.getElementById("screen").clientWidth * (window.devicePixelRatio || 1) / 320);
-  // The browser compiles the game's hot code in the background during its
-  // first seconds of play: a start's cost, not play's.
-  await driveHoist(page, Date.now() + kWarmUpMs);
-  await page.evaluate(() => { window.putRects = []; });
-  const recordStart = await page.evaluate(() => performance.now());
-  const play = await usage(page, dir, kCpuSeconds, (end) => driveHoist(page, end));
-  const [recordEnd, played, audioRunning] = await page.evaluate(() =>
-    [performance.now(), window.putRects, Quenk.audio !== null && Quenk.audio.state === "running"]);
-  const rects = played.map(([ms, ...rect]) => [ms - recordStart, ...rect]);
+  const rounds = [];
+  for (let round = 0; round < kRounds; round++) {
+    if (round > 0) {
+      await page.goto(server.url);
+      await player.waitFor(page, titleShown, "the title");
+    }
+    rounds.push(await playAndBareRound(page));
+  }
+  const play = meanOf(rounds.map((round) => round.play));
+  const bare = meanOf(rounds.map((round) => round.bare));
+  const { scale } = rounds[0];
+  const rects = rounds.flatMap((round) => round.rects);
   const pixels = rects.reduce((sum, [, , , width, height]) => sum + width * height, 0);
-  const bare = await bareUsage(page, dir, `${benchServer.url}bare_canvas.html`, scale, rects,
-                               recordEnd - recordStart);
+  const audioRunning = rounds.some((round) => round.audioRunning);
   const blankAfter = await blankCpu(page, dir);
   const padIdle = await padIdleUsage(page, dir);
   console.log(`web_blank_before_percent ${blankBefore.toFixed(2)}`);
@@ -256,6 +289,7 @@ try {
   console.log(`web_play_scale ${scale.toFixed(2)}`);
   console.log(`web_play_pixels_per_draw ${(rects.length ? pixels / rects.length : 0).toFixed(0)}`);
   console.log(`web_play_audio_running ${audioRunning ? 1 : 0}`);
+  console.log(`web_rounds ${kRounds}`);
 } finally {
   player.close();
   await context.close();
