@@ -228,6 +228,7 @@ def web_rows(web, window):
     scale = web.get("web_play_scale", math.nan)
     pixels = web.get("web_play_pixels_per_draw", math.nan)
     audio = web.get("web_play_audio_running", math.nan)
+    rounds = web.get("web_rounds", 1)
     desktop_start = window.get("first_title_ms", math.nan)
     desktop_idle = window.get("idle_cpu_percent", math.nan)
     desktop_play = window.get("play_cpu_percent", math.nan)
@@ -246,10 +247,11 @@ def web_rows(web, window):
          verdict(idle, idle <= blank + WEB_IDLE_OVER_BLANK_POINTS)),
         ("web: browser CPU on the title screen, a gamepad connected, nothing pressed",
          f"{pad_idle:.2f} % of a core (without: {idle:.2f} %)", "", ""),
-        ("web: browser CPU, bare canvas page putting play's rectangles (the limit)",
+        (f"web: browser CPU, bare canvas page putting play's rectangles (the limit; mean of "
+         f"{rounds:g}, by turns with play)",
          f"{bare:.2f} % of a core, page {bare_renderer:.2f} %, {bare_draws:.2f} puts a second, "
          f"{scale:g}x, {pixels:.0f} pixels a put", "", ""),
-        ("web: browser CPU in play, hoist driven",
+        (f"web: browser CPU in play, hoist driven (mean of {rounds:g})",
          f"{play:.2f} % of a core = {play / bare:.2f}x the bare page, page {play_renderer:.2f} % "
          f"(desktop {desktop_play:.2f} %)",
          f"≤ {WEB_PLAY_OVER_BARE:g}x the bare page", verdict(play, play <= WEB_PLAY_OVER_BARE * bare)),
