@@ -170,11 +170,9 @@ def configuration_rows(window, prefix, label, play_target):
     play_text = f"{play:.2f} % of a core"
     if floor is not None:
         play_text += f" (a program only waking once a tick, beside it: {floor:.2f} %)"
-    if play_target is None:
-        play_row = (f"real binary, {label}: CPU in play, hoist driven", play_text, "", "")
-    else:
-        play_row = (f"real binary, {label}: CPU in play, hoist driven", play_text,
-                    f"< {play_target:g} %", verdict(play, play < play_target))
+    play_goal = ("", "") if play_target is None else (
+        f"< {play_target:g} %", verdict(play, play < play_target))
+    play_row = (f"real binary, {label}: CPU in play, hoist driven", play_text, *play_goal)
     return [
         (f"real binary, {label}: CPU on the title screen", f"{idle:.2f} % of a core",
          f"< {IDLE_CPU_TARGET:g} %", verdict(idle, idle < IDLE_CPU_TARGET)),
