@@ -17,8 +17,9 @@
 //   web_bare_cpu_percent        the same for bench/bare_canvas.html putting the
 //                               rectangles the game put in play, at the same
 //                               moments and scale: what the picture alone costs;
-//                               play and the bare page are measured by turns
-//                               (web_rounds of each) and these are their means
+//                               play and the bare page are measured at the same
+//                               time, side by side in two browsers, web_rounds
+//                               times, and these are their means
 //   web_idle_renderer_percent / web_play_renderer_percent / web_bare_renderer_percent
 //                               the part of it in the page's renderer process
 //   web_pad_idle_cpu_percent    the title screen's, with a gamepad connected
@@ -42,10 +43,11 @@ const kHoldMs = 2500;
 const kReloads = 5;
 const kSettleMs = 2000;
 const kWarmUpMs = 10000;
-// Play and the bare page are measured by turns, this many times each, and
-// compared by their means: the browser's cost drifts from one 10 s to the
-// next by more than the game adds.
-const kRounds = 3;
+// Play and the bare page are measured at the same time, each in a browser
+// of its own, this many times, and compared by their means: the browser's
+// cost drifts from one 10 s to the next by more than the game adds, and a
+// drift of the machine's then touches both alike.
+const kRounds = 4;
 const kBenchDir = path.join(path.dirname(new URL(import.meta.url).pathname));
 
 function sizes() {
@@ -164,15 +166,9 @@ async function blankCpu(page, profile) {
 
 // The bare page putting `rects` ([ms, x, y, width, height]) over and over,
 // one lap every `lapMs`, at `scale`.
-async function bareUsage(page, profile, url, scale, rects, lapMs) {
+async function startBare(page, url, scale, rects, lapMs) {
   await page.goto(url);
   await page.evaluate(([scale, rects, lapMs]) => Bare.start(scale, rects, lapMs), [scale, rects, lapMs]);
-  await waitUntil(Date.now() + kSettleMs);
-  const before = await page.evaluate(() => Bare.draws);
-  const start = Date.now();
-  const { cpu, renderer } = await cpuOver(profile, kCpuSeconds);
-  const draws = (await page.evaluate(() => Bare.draws)) - before;
-  return { cpu, renderer, draws: draws / ((Date.now() - start) / 1000) };
 }
 
 // The title with a gamepad connected, nothing pressed: the page looks for
@@ -203,9 +199,12 @@ async function driveHoist(page, end) {
 }
 
 // From the title: stage 1, the hoist driven while the browser compiles the
-// game's hot code (a start's cost, not play's), then measured; then the bare
-// page putting the very rectangles play put, at the same moments.
-async function playAndBareRound(page) {
+// game's hot code (a start's cost, not play's), then measured while the
+// rectangles play puts are recorded. Meanwhile the bare page, in the other
+// browser, puts `earlier`'s rectangles: those of the same seconds of the
+// previous round's stage, for the picture changes as the stage goes on.
+// Both are measured over the same seconds.
+async function playAndBareRound(page, barePage, bareDir, earlier) {
   await page.keyboard.press("Space");
   await player.waitFor(page, instructionsShown, "the instructions");
   await page.keyboard.press("n");
@@ -213,15 +212,37 @@ async function playAndBareRound(page) {
   const scale = await page.evaluate(() =>
     document.getElementById("screen").clientWidth * (window.devicePixelRatio || 1) / 320);
   await driveHoist(page, Date.now() + kWarmUpMs);
-  await page.evaluate(() => { window.putRects = []; });
-  const recordStart = await page.evaluate(() => performance.now());
+  if (earlier) {
+    await startBare(barePage, `${benchServer.url}bare_canvas.html`, scale, earlier.rects,
+                    earlier.lapMs);
+  }
+  await driveHoist(page, Date.now() + kSettleMs);
+  const recordStart = await page.evaluate(() => {
+    window.putRects = [];
+    return performance.now();
+  });
+  const bareCpu = browserCpuNs(bareDir);
+  const bareUpdates = earlier && (await barePage.evaluate(() => Bare.updates));
+  const bareStart = Date.now();
   const play = await usage(page, dir, kCpuSeconds, (end) => driveHoist(page, end));
-  const [recordEnd, played, audioRunning] = await page.evaluate(() =>
-    [performance.now(), window.putRects, Quenk.audio !== null && Quenk.audio.state === "running"]);
-  const rects = played.map(([ms, ...rect]) => [ms - recordStart, ...rect]);
-  const bare = await bareUsage(page, dir, `${benchServer.url}bare_canvas.html`, scale, rects,
-                               recordEnd - recordStart);
-  return { play, bare, scale, rects, audioRunning };
+  const bareCpuAfter = browserCpuNs(bareDir);
+  const bareSeconds = (Date.now() - bareStart) / 1000;
+  const [recordEnd, played, audioRunning] = await page.evaluate(() => {
+    const rects = window.putRects;
+    window.putRects = null;
+    return [performance.now(), rects, Quenk.audio !== null && Quenk.audio.state === "running"];
+  });
+  const recorded = {
+    rects: played.map(([ms, ...rect]) => [ms - recordStart, ...rect]),
+    lapMs: recordEnd - recordStart,
+  };
+  if (!earlier) return { play, scale, recorded, audioRunning };
+  const bare = {
+    ...cpuPercent(bareCpu, bareCpuAfter, bareSeconds),
+    draws: ((await barePage.evaluate(() => Bare.updates)) - bareUpdates) / bareSeconds,
+  };
+  await barePage.goto("about:blank");
+  return { play, bare, scale, replayed: earlier.rects, recorded, audioRunning };
 }
 
 // The mean of each field of `measures`.
@@ -236,9 +257,11 @@ function meanOf(measures) {
 const server = await serveSite(path.resolve(site));
 const benchServer = await serveSite(kBenchDir);
 const { context, dir } = await launch();
+const bareBrowser = await launch();
 const player = new Player(webPlayer);
 try {
   const page = context.pages()[0] || (await context.newPage());
+  const barePage = bareBrowser.context.pages()[0] || (await bareBrowser.context.newPage());
   const blankBefore = await blankCpu(page, dir);
   await page.addInitScript(recordDraws);
   page.on("dialog", (dialog) => dialog.accept());
@@ -256,18 +279,22 @@ try {
   console.log(`web_title_ms ${later[Math.floor(kReloads / 2)].toFixed(1)}`);
   await waitUntil(Date.now() + kSettleMs);
   const idle = await usage(page, dir, kCpuSeconds, waitUntil);
+  // The first round only records what the bare page puts in the second.
   const rounds = [];
-  for (let round = 0; round < kRounds; round++) {
+  let earlier = null;
+  for (let round = 0; round <= kRounds; round++) {
     if (round > 0) {
       await page.goto(server.url);
       await player.waitFor(page, titleShown, "the title");
     }
-    rounds.push(await playAndBareRound(page));
+    const measured = await playAndBareRound(page, barePage, bareBrowser.dir, earlier);
+    if (measured.bare) rounds.push(measured);
+    earlier = measured.recorded;
   }
   const play = meanOf(rounds.map((round) => round.play));
   const bare = meanOf(rounds.map((round) => round.bare));
   const { scale } = rounds[0];
-  const rects = rounds.flatMap((round) => round.rects);
+  const rects = rounds.flatMap((round) => round.replayed);
   const pixels = rects.reduce((sum, [, , , width, height]) => sum + width * height, 0);
   const audioRunning = rounds.some((round) => round.audioRunning);
   const blankAfter = await blankCpu(page, dir);
@@ -293,6 +320,7 @@ try {
 } finally {
   player.close();
   await context.close();
+  await bareBrowser.context.close();
   await server.close();
   await benchServer.close();
 }

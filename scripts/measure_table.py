@@ -246,8 +246,8 @@ def web_rows(web, window):
         ("web: browser CPU on the title screen, a gamepad connected, nothing pressed",
          f"{pad_idle:.2f} % of a core (without: {idle:.2f} %)", "", ""),
         (f"web: browser CPU, bare canvas page putting play's rectangles (the limit; mean of "
-         f"{rounds:g}, by turns with play)",
-         f"{bare:.2f} % of a core, page {bare_renderer:.2f} %, {bare_draws:.2f} puts a second, "
+         f"{rounds:g}, each beside play at the same time)",
+         f"{bare:.2f} % of a core, page {bare_renderer:.2f} %, {bare_draws:.2f} updates a second, "
          f"{scale:g}x, {pixels:.0f} pixels a put", "", ""),
         (f"web: browser CPU in play, hoist driven (mean of {rounds:g})",
          f"{play:.2f} % of a core = {play / bare:.2f}x the bare page, page {play_renderer:.2f} % "
