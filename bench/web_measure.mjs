@@ -199,12 +199,8 @@ async function driveHoist(page, end) {
 }
 
 // From the title: stage 1, the hoist driven while the browser compiles the
-// game's hot code (a start's cost, not play's), then measured while the
-// rectangles play puts are recorded. Meanwhile the bare page, in the other
-// browser, puts `earlier`'s rectangles: those of the same seconds of the
-// previous round's stage, for the picture changes as the stage goes on.
-// Both are measured over the same seconds.
-async function playAndBareRound(page, barePage, bareDir, earlier) {
+// game's hot code (a start's cost, not play's). Answers the canvas's scale.
+async function warmUpStage1(page) {
   await page.keyboard.press("Space");
   await player.waitFor(page, instructionsShown, "the instructions");
   await page.keyboard.press("n");
@@ -212,6 +208,16 @@ async function playAndBareRound(page, barePage, bareDir, earlier) {
   const scale = await page.evaluate(() =>
     document.getElementById("screen").clientWidth * (window.devicePixelRatio || 1) / 320);
   await driveHoist(page, Date.now() + kWarmUpMs);
+  return scale;
+}
+
+// After warmUpStage1: play measured while the rectangles it puts are
+// recorded. Meanwhile the bare page, in the other browser, puts `earlier`'s
+// rectangles: those of the same seconds of the previous round's stage, for
+// the picture changes as the stage goes on. Both are measured over the same
+// seconds.
+async function playAndBareRound(page, barePage, bareDir, earlier) {
+  const scale = await warmUpStage1(page);
   if (earlier) {
     await startBare(barePage, `${benchServer.url}bare_canvas.html`, scale, earlier.rects,
                     earlier.lapMs);
@@ -282,6 +288,7 @@ try {
   // The first round only records what the bare page puts in the second.
   const rounds = [];
   let earlier = null;
+  let audioRunning = false;
   for (let round = 0; round <= kRounds; round++) {
     if (round > 0) {
       await page.goto(server.url);
@@ -289,6 +296,7 @@ try {
     }
     const measured = await playAndBareRound(page, barePage, bareBrowser.dir, earlier);
     if (measured.bare) rounds.push(measured);
+    audioRunning ||= measured.audioRunning;
     earlier = measured.recorded;
   }
   const play = meanOf(rounds.map((round) => round.play));
@@ -296,7 +304,6 @@ try {
   const { scale } = rounds[0];
   const rects = rounds.flatMap((round) => round.replayed);
   const pixels = rects.reduce((sum, [, , , width, height]) => sum + width * height, 0);
-  const audioRunning = rounds.some((round) => round.audioRunning);
   const blankAfter = await blankCpu(page, dir);
   const padIdle = await padIdleUsage(page, dir);
   console.log(`web_blank_before_percent ${blankBefore.toFixed(2)}`);
