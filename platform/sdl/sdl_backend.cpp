@@ -41,6 +41,13 @@ constexpr int kBeepCheckMs = 100;
 // when a pause ends. So a pause then sleeps, and looks at the window at
 // least this often (window events then wait that long at most).
 constexpr auto kHeldKeyLook = std::chrono::milliseconds(100);
+// SDL's own reading of gamepads, once one is plugged in, turns every wait
+// into a look every millisecond. The program reads them itself instead: at
+// the end of every wait (a pad keeps its presses until read), and, while
+// the game sleeps until a key, this often with a pad plugged in, or this
+// often to find one plugged in meanwhile (as often as SDL looked).
+constexpr int kPadLookMs = 50;
+constexpr int kPadSearchMs = 3000;
 constexpr int kSignalExitBase = 128;
 constexpr int kNoDisplayStatus = 1;
 constexpr const char* kNoDisplayNamed =
@@ -189,6 +196,7 @@ void HandleEvent(MainLoop& loop, const SDL_Event& event) {
 
 // Takes the events SDL has read in, then what the keyboard and pads hold.
 void HandleQueuedEvents(MainLoop& loop) {
+  SDL_GameControllerUpdate();  // the pads' changes become events
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     HandleEvent(loop, event);
@@ -203,9 +211,11 @@ void Serve(MainLoop& loop) {
   if (loop.display.window) PresentDisplayFrame(loop.display, Core());
 }
 
-// Sleeps until an event comes or `ms` pass (-1: no limit).
+// Sleeps until an event comes or `ms` pass (-1: no limit, but pads are
+// looked at).
 void WaitForEvents(MainLoop& loop, int ms) {
-  if (BeeperSounds(loop.beeper) && (ms < 0 || ms > kBeepCheckMs)) ms = kBeepCheckMs;
+  if (ms < 0) ms = loop.pads.open.empty() ? kPadSearchMs : kPadLookMs;
+  if (BeeperSounds(loop.beeper) && ms > kBeepCheckMs) ms = kBeepCheckMs;
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, ms)) HandleEvent(loop, event);
   HandleQueuedEvents(loop);
@@ -325,6 +335,7 @@ int RunWithSdlBackend(int (*program)(), void (*beforeSignalExit)(), bool startWi
 #endif
   if (!InitVideo()) return kNoDisplayStatus;
   // Without pads (no joystick support, say) the keyboard still plays.
+  SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
     std::fprintf(stderr, "quenk: no gamepads: %s\n", SDL_GetError());
   }
