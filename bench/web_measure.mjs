@@ -133,9 +133,14 @@ async function firstTitleMs(page, player) {
   return NaN;
 }
 
+// The game page's canvas updates and pauses so far.
+const gameCounts = (page) => page.evaluate(() => [window.canvasUpdates, Quenk.pauses]);
+// The bare page's (it has no pauses).
+const bareCounts = (page) => page.evaluate(() => [Bare.updates, 0]);
+
 // CPU and canvas updates over `seconds` while `act` runs.
-async function usage(page, profile, seconds, act) {
-  const count = () => page.evaluate(() => [window.canvasUpdates, Quenk.pauses]);
+async function usage(page, profile, seconds, act, counts = gameCounts) {
+  const count = () => counts(page);
   const [draws, pauses] = await count();
   const cpu = browserCpuNs(profile);
   const start = Date.now();
@@ -227,12 +232,10 @@ async function playAndBareRound(page, barePage, bareDir, earlier) {
     window.putRects = [];
     return performance.now();
   });
-  const bareCpu = browserCpuNs(bareDir);
-  const bareUpdates = earlier && (await barePage.evaluate(() => Bare.updates));
-  const bareStart = Date.now();
-  const play = await usage(page, dir, kCpuSeconds, (end) => driveHoist(page, end));
-  const bareCpuAfter = browserCpuNs(bareDir);
-  const bareSeconds = (Date.now() - bareStart) / 1000;
+  const [play, bare] = await Promise.all([
+    usage(page, dir, kCpuSeconds, (end) => driveHoist(page, end)),
+    earlier && usage(barePage, bareDir, kCpuSeconds, waitUntil, bareCounts),
+  ]);
   const [recordEnd, played, audioRunning] = await page.evaluate(() => {
     const rects = window.putRects;
     window.putRects = null;
@@ -242,13 +245,8 @@ async function playAndBareRound(page, barePage, bareDir, earlier) {
     rects: played.map(([ms, ...rect]) => [ms - recordStart, ...rect]),
     lapMs: recordEnd - recordStart,
   };
-  if (!earlier) return { play, scale, recorded, audioRunning };
-  const bare = {
-    ...cpuPercent(bareCpu, bareCpuAfter, bareSeconds),
-    draws: ((await barePage.evaluate(() => Bare.updates)) - bareUpdates) / bareSeconds,
-  };
-  await barePage.goto("about:blank");
-  return { play, bare, scale, replayed: earlier.rects, recorded, audioRunning };
+  if (earlier) await barePage.goto("about:blank");
+  return { play, bare, scale, replayed: earlier?.rects, recorded, audioRunning };
 }
 
 // The mean of each field of `measures`.
