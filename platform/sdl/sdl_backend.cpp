@@ -22,6 +22,7 @@
 #include "platform/input/key_mapping.h"
 #include "platform/sdl/beeper.h"
 #include "platform/sdl/display.h"
+#include "platform/sdl/event_wait.h"
 #include "platform/sdl/sdl_key_events.h"
 #include "platform/sdl/video_driver.h"
 #ifdef QUENK_HAS_XKB_GUARD
@@ -41,13 +42,6 @@ constexpr int kBeepCheckMs = 100;
 // when a pause ends. So a pause then sleeps, and looks at the window at
 // least this often (window events then wait that long at most).
 constexpr auto kHeldKeyLook = std::chrono::milliseconds(100);
-// SDL's own reading of gamepads, once one is plugged in, turns every wait
-// into a look every millisecond. The program reads them itself instead: at
-// the end of every wait (a pad keeps its presses until read), and, while
-// the game sleeps until a key, this often with a pad plugged in, or this
-// often to find one plugged in meanwhile (as often as SDL looked).
-constexpr int kPadLookMs = 50;
-constexpr int kPadSearchMs = 3000;
 constexpr int kSignalExitBase = 128;
 constexpr int kNoDisplayStatus = 1;
 constexpr const char* kNoDisplayNamed =
@@ -76,6 +70,7 @@ struct MainLoop {
   Beeper beeper;
   KeyEventFilter filter;
   SdlPads pads;
+  EventWait wait;
   bool focused = false;
   bool startWindowed = false;
   void (*beforeSignalExit)() = nullptr;
@@ -85,6 +80,7 @@ MainLoop* running = nullptr;
 
 void Shutdown(MainLoop& loop) {
   CloseSdlPads(loop.pads);
+  CloseEventWait(loop.wait);
   CloseDisplay(loop.display);
   CloseBeeper(loop.beeper);
   SDL_Quit();
@@ -196,7 +192,10 @@ void HandleEvent(MainLoop& loop, const SDL_Event& event) {
 
 // Takes the events SDL has read in, then what the keyboard and pads hold.
 void HandleQueuedEvents(MainLoop& loop) {
-  SDL_GameControllerUpdate();  // the pads' changes become events
+  // SDL's own reading of gamepads is off (once one is plugged in it would
+  // make every wait a look every millisecond): the program reads them
+  // here, at the end of every wait, a pad keeping its presses until read.
+  if (PadLookDue(loop.wait, !loop.pads.open.empty())) SDL_GameControllerUpdate();
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     HandleEvent(loop, event);
@@ -214,10 +213,11 @@ void Serve(MainLoop& loop) {
 // Sleeps until an event comes or `ms` pass (-1: no limit, but pads are
 // looked at).
 void WaitForEvents(MainLoop& loop, int ms) {
-  if (ms < 0) ms = loop.pads.open.empty() ? kPadSearchMs : kPadLookMs;
-  if (BeeperSounds(loop.beeper) && ms > kBeepCheckMs) ms = kBeepCheckMs;
-  SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, ms)) HandleEvent(loop, event);
+  if (ms < 0) ms = PadWaitMs(loop.wait, !loop.pads.open.empty());
+  if (BeeperSounds(loop.beeper) && (ms < 0 || ms > kBeepCheckMs)) ms = kBeepCheckMs;
+  if (const std::optional<SDL_Event> event = WaitForDisplay(loop.wait, ms)) {
+    HandleEvent(loop, *event);
+  }
   HandleQueuedEvents(loop);
 }
 
@@ -236,7 +236,10 @@ void SleepQuietly(SteadyClock::time_point until) {
 
 void OpenNow() {
   MainLoop& loop = *running;
-  if (OpenDisplay(loop.display, loop.startWindowed)) return;
+  if (OpenDisplay(loop.display, loop.startWindowed)) {
+    OpenEventWait(loop.wait, loop.display.window, ending.wakeFd);
+    return;
+  }
   // Nothing could be seen or typed: running on blind would never end.
   std::fprintf(stderr, "quenk: cannot open a window: %s\n", SDL_GetError());
   Shutdown(loop);
@@ -258,7 +261,7 @@ void Pause(int32_t ms) {
   do {
     if (AnyKeyHeld(loop)) {
       SleepQuietly(std::min(end, SteadyClock::now() + kHeldKeyLook));
-      SDL_PumpEvents();
+      PumpDisplay(loop.wait);
       HandleQueuedEvents(loop);
     } else {
       WaitForEvents(loop, MsUntil(end));
@@ -345,6 +348,7 @@ int RunWithSdlBackend(int (*program)(), void (*beforeSignalExit)(), bool startWi
   running = &loop;
   ending.wakeEvent = SDL_RegisterEvents(1);
   ending.wakeFd = eventfd(0, EFD_CLOEXEC);
+  OpenEventWait(loop.wait, nullptr, ending.wakeFd);
   TakeSignalsInThreadOfTheirOwn();
   OpenBeeper(loop.beeper);
   UseBackend(Backend{.open = OpenNow,
