@@ -14,7 +14,8 @@ constexpr size_t kEventBytes = 4096;
 
 void WatchDirectory(int fd, WatchedDirectory& directory) {
   if (directory.watch < 0) {
-    directory.watch = inotify_add_watch(fd, directory.path.c_str(), directory.changes);
+    directory.watch =
+        inotify_add_watch(fd, directory.wanted.path.c_str(), directory.wanted.changes);
   }
 }
 
@@ -26,7 +27,7 @@ bool NoteEvent(DeviceWatch& watch, const inotify_event& event) {
   for (WatchedDirectory& directory : watch.directories) {
     if (event.wd == directory.watch) {
       if (event.mask & IN_IGNORED) directory.watch = -1;
-      counts = counts || (event.mask & directory.changes) != 0 || directory.watch < 0;
+      counts = counts || (event.mask & directory.wanted.changes) != 0 || directory.watch < 0;
     } else if (event.wd == directory.parentWatch && event.len > 0) {
       counts = counts || directory.name == event.name;
     }
@@ -58,8 +59,8 @@ bool OpenDeviceWatch(DeviceWatch& watch, const std::vector<DeviceDirectory>& dir
   bool any = false;
   for (const DeviceDirectory& wanted : directories) {
     const std::filesystem::path path(wanted.path);
-    WatchedDirectory& directory = watch.directories.emplace_back(WatchedDirectory{
-        .path = wanted.path, .name = path.filename().string(), .changes = wanted.changes});
+    WatchedDirectory& directory = watch.directories.emplace_back(
+        WatchedDirectory{.wanted = wanted, .name = path.filename().string()});
     directory.parentWatch =
         inotify_add_watch(watch.fd, path.parent_path().c_str(), IN_CREATE | IN_MOVED_TO);
     WatchDirectory(watch.fd, directory);

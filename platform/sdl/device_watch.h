@@ -8,23 +8,22 @@
 #include <string>
 #include <vector>
 
-struct WatchedDirectory {
+// A directory and the kinds of change in it that count (inotify's masks).
+struct DeviceDirectory {
   std::string path;
-  std::string name;      // as its parent lists it
-  int watch = -1;        // -1 while the directory does not exist
-  unsigned changes = 0;  // the kinds of change in it that count
+  unsigned changes;
+};
+
+struct WatchedDirectory {
+  DeviceDirectory wanted;
+  std::string name;  // as its parent lists it
+  int watch = -1;    // -1 while the directory does not exist
   int parentWatch = -1;
 };
 
 struct DeviceWatch {
   int fd = -1;  // readable when something changed
   std::vector<WatchedDirectory> directories;
-};
-
-// A directory and the kinds of change in it that count (inotify's masks).
-struct DeviceDirectory {
-  std::string path;
-  unsigned changes;
 };
 
 // The directories where the system's input devices show.

@@ -68,13 +68,12 @@ void WaitOnConnection(EventWait& wait, int ms) {
 void OpenEventWait(EventWait& wait, SDL_Window* window, int wakeFd) {
   CloseEventWait(wait);
   wait.wakeFd = wakeFd;
-  wait.onConnection = window && OpenX11Connection(wait.connection, window);
-  if (wait.onConnection) OpenDeviceWatch(wait.devices, InputDeviceDirectories());
+  if (window && OpenX11Connection(wait.connection, window))
+    OpenDeviceWatch(wait.devices, InputDeviceDirectories());
 }
 
 void CloseEventWait(EventWait& wait) {
   CloseDeviceWatch(wait.devices);
-  wait.onConnection = false;
   wait.connection = X11Connection{};
 }
 
@@ -83,7 +82,7 @@ int PadWaitMs(const EventWait& wait, bool padsOpen) {
 }
 
 std::optional<SDL_Event> WaitForDisplay(EventWait& wait, int ms) {
-  if (wait.onConnection) {
+  if (wait.connection.fd >= 0) {
     WaitOnConnection(wait, ms);
     return std::nullopt;
   }

@@ -16,10 +16,9 @@
 
 struct EventWait {
   using Clock = std::chrono::steady_clock;
-  int wakeFd = -1;  // written when a signal must end the wait
-  X11Connection connection;
-  bool onConnection = false;
-  DeviceWatch devices;  // watched only where the wait sleeps on the socket
+  int wakeFd = -1;           // written when a signal must end the wait
+  X11Connection connection;  // open where the wait sleeps on its socket
+  DeviceWatch devices;       // watched only where the wait sleeps on the socket
   Clock::time_point lastPump;
   Clock::time_point followUp;  // when SDL gets another look after events
   Clock::time_point nextPadSearch;

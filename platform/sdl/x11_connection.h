@@ -8,7 +8,7 @@
 
 struct X11Connection {
   void* display = nullptr;  // SDL's, which it keeps open while the video runs
-  int fd = -1;
+  int fd = -1;              // -1 while not open
 };
 
 // False where the window is not an X11 one (SDL's wait is then used).

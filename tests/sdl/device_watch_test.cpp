@@ -56,22 +56,17 @@ TEST_F(DeviceWatchTest, ARecordInTheOtherDirectoryShows) {
   EXPECT_TRUE(DevicesChanged(watch_));
 }
 
-TEST_F(DeviceWatchTest, TheDirectoryAppearingLaterIsWatchedToo) {
+// Made after the watch began, then taken away and made again: each time
+// the new directory's devices show.
+TEST_F(DeviceWatchTest, TheDirectoryAppearingLaterOrComingBackIsWatched) {
   ASSERT_TRUE(Open());
-  fs::create_directory(input_);
-  EXPECT_TRUE(DevicesChanged(watch_));
-  AddDevice(input_ / "event0");
-  EXPECT_TRUE(DevicesChanged(watch_));
-}
-
-TEST_F(DeviceWatchTest, TheDirectoryComingBackIsWatchedAgain) {
-  fs::create_directory(input_);
-  ASSERT_TRUE(Open());
-  fs::remove(input_);
-  fs::create_directory(input_);
-  EXPECT_TRUE(DevicesChanged(watch_));
-  AddDevice(input_ / "event0");
-  EXPECT_TRUE(DevicesChanged(watch_));
+  for (int made = 0; made < 2; ++made) {
+    if (made > 0) fs::remove_all(input_);
+    fs::create_directory(input_);
+    EXPECT_TRUE(DevicesChanged(watch_)) << "made " << made;
+    AddDevice(input_ / "event0");
+    EXPECT_TRUE(DevicesChanged(watch_)) << "made " << made;
+  }
 }
 
 TEST_F(DeviceWatchTest, OthersInTheParentDoNotShowAndNothingToWatchFails) {
