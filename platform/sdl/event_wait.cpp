@@ -1,6 +1,7 @@
 #include "platform/sdl/event_wait.h"
 
 #include <poll.h>
+#include <time.h>
 
 #include <algorithm>
 
@@ -45,9 +46,22 @@ void NoteDeviceChange(EventWait& wait) {
   wait.nextPadSearch = now;
 }
 
+bool EventsAlreadyRead(EventWait& wait) {
+  return X11EventsAlreadyRead(wait.connection) || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+// SDL gets the display's events when some came, and when it is due a look.
+void PumpIfDue(EventWait& wait, bool came) {
+  const Clock::time_point now = Clock::now();
+  if (came || now >= wait.followUp || now - wait.lastPump >= kPumpAtLeast) {
+    PumpDisplay(wait);
+    wait.followUp = came ? now + kFollowUp : Clock::time_point::max();
+  }
+}
+
 // Sleeps on the socket, the signal's descriptor and the devices' watch.
 void WaitOnConnection(EventWait& wait, int ms) {
-  bool came = X11EventsAlreadyRead(wait.connection) || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  bool came = EventsAlreadyRead(wait);
   if (!came) {
     pollfd wake[] = {{.fd = wait.connection.fd, .events = POLLIN, .revents = 0},
                      {.fd = wait.wakeFd, .events = POLLIN, .revents = 0},
@@ -56,11 +70,15 @@ void WaitOnConnection(EventWait& wait, int ms) {
     came = wake[0].revents != 0;
     if (wake[2].revents != 0) NoteDeviceChange(wait);
   }
-  const Clock::time_point now = Clock::now();
-  if (came || now >= wait.followUp || now - wait.lastPump >= kPumpAtLeast) {
-    PumpDisplay(wait);
-    wait.followUp = came ? now + kFollowUp : Clock::time_point::max();
-  }
+  PumpIfDue(wait, came);
+}
+
+timespec TimeUntil(Clock::time_point until) {
+  using std::chrono::nanoseconds;
+  const nanoseconds left = std::max(nanoseconds(0), until - Clock::now());
+  constexpr nanoseconds::rep kPerSecond = 1'000'000'000;
+  return {.tv_sec = static_cast<time_t>(left.count() / kPerSecond),
+          .tv_nsec = static_cast<long>(left.count() % kPerSecond)};
 }
 
 }  // namespace
@@ -89,6 +107,19 @@ std::optional<SDL_Event> WaitForDisplay(EventWait& wait, int ms) {
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, ms)) return event;
   return std::nullopt;
+}
+
+void SleepOffDisplay(EventWait& wait, Clock::time_point until) {
+  pollfd wake[] = {{.fd = wait.wakeFd, .events = POLLIN, .revents = 0},
+                   {.fd = wait.devices.fd, .events = POLLIN, .revents = 0}};
+  const timespec timeout = TimeUntil(until);
+  ppoll(wake, std::size(wake), &timeout, nullptr);
+  if (wake[1].revents != 0) NoteDeviceChange(wait);
+  if (wait.connection.fd < 0) {
+    PumpDisplay(wait);
+  } else {
+    PumpIfDue(wait, EventsAlreadyRead(wait));  // reads in what the socket has
+  }
 }
 
 void PumpDisplay(EventWait& wait) {

@@ -37,6 +37,11 @@ int PadWaitMs(const EventWait& wait, bool padsOpen);
 // event SDL's wait took, if it took one (others are left in SDL's queue).
 std::optional<SDL_Event> WaitForDisplay(EventWait& wait, int ms);
 
+// Sleeps until `until` without waking for the display (a signal or a
+// change of the input devices still ends it), then hands SDL the display's
+// events if some came.
+void SleepOffDisplay(EventWait& wait, EventWait::Clock::time_point until);
+
 // Hands SDL the display's events now.
 void PumpDisplay(EventWait& wait);
 

@@ -1,7 +1,6 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 
@@ -37,11 +36,12 @@ using SteadyClock = std::chrono::steady_clock;
 // device after it; otherwise a wait lasts until an event, the pause's end
 // or a signal.
 constexpr int kBeepCheckMs = 100;
-// While a key is held the display repeats it some 25 times a second, and
-// each repeat would wake the program for nothing: the game reads keys only
-// when a pause ends. So a pause then sleeps, and looks at the window at
-// least this often (window events then wait that long at most).
-constexpr auto kHeldKeyLook = std::chrono::milliseconds(100);
+// The game reads keys only when a pause ends, so a pause this short (a
+// tick's) sleeps through the display's events and looks at the window at
+// its end; so does a longer one, this often, while a key is held (the
+// display repeats it some 25 times a second). Each event would otherwise
+// wake the program for nothing; window events wait that long at most.
+constexpr auto kQuietLook = std::chrono::milliseconds(100);
 constexpr int kSignalExitBase = 128;
 constexpr int kNoDisplayStatus = 1;
 constexpr const char* kNoDisplayNamed =
@@ -221,17 +221,6 @@ void WaitForEvents(MainLoop& loop, int ms) {
   HandleQueuedEvents(loop);
 }
 
-// Sleeps until `until` without looking at the display; a signal ends it.
-void SleepQuietly(SteadyClock::time_point until) {
-  const auto left =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(until - SteadyClock::now());
-  if (left.count() <= 0 || ending.caught != 0) return;
-  const timespec timeout{.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000),
-                         .tv_nsec = static_cast<long>(left.count() % 1'000'000'000)};
-  pollfd wake{.fd = ending.wakeFd, .events = POLLIN, .revents = 0};
-  ppoll(&wake, 1, &timeout, nullptr);
-}
-
 // --- The backend -------------------------------------------------------------
 
 void OpenNow() {
@@ -259,9 +248,9 @@ void Pause(int32_t ms) {
   const auto end = SteadyClock::now() + std::chrono::milliseconds(std::max<int32_t>(ms, 0));
   Serve(loop);
   do {
-    if (AnyKeyHeld(loop)) {
-      SleepQuietly(std::min(end, SteadyClock::now() + kHeldKeyLook));
-      PumpDisplay(loop.wait);
+    const auto now = SteadyClock::now();
+    if (end - now <= kQuietLook || AnyKeyHeld(loop)) {
+      SleepOffDisplay(loop.wait, std::min(end, now + kQuietLook));
       HandleQueuedEvents(loop);
     } else {
       WaitForEvents(loop, MsUntil(end));

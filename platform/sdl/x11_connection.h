@@ -14,6 +14,7 @@ struct X11Connection {
 // False where the window is not an X11 one (SDL's wait is then used).
 bool OpenX11Connection(X11Connection& connection, SDL_Window* window);
 
-// Sends what is buffered for the server and says whether events were
-// already read in: those the socket no longer shows.
+// Sends what is buffered for the server and says whether events wait: read
+// in already (the socket no longer shows those), or in the socket now
+// (they are read in).
 bool X11EventsAlreadyRead(const X11Connection& connection);

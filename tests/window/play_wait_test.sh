@@ -1,0 +1,51 @@
+# In play the program wakes no more often while the display sends events
+# than without them: the game reads keys only when a tick's pause ends, so
+# the pause sleeps through them. Keys typed meanwhile still reach the game.
+#   bash play_wait_test.sh /path/to/quenk
+set -u
+source "$(dirname "$0")/window_session.sh"
+source "$(dirname "$0")/window_play.sh"
+
+QUIET_SECONDS=3
+# Typed keys the game ignores in play, as fast as a keyboard repeats.
+TAPS=120
+TAP_GAP_MS=20
+# The look after the burst, a stray event from the window manager. Waking
+# for the events would add one for nearly every tap.
+SPARE_WAKE_UPS=6
+
+# Times the program's main thread, which serves the window between ticks,
+# was put on a CPU: each is a wake-up (as in title_wait_test.sh).
+wake_ups() {
+  awk '{print $3}' /proc/"$QUENK_PID"/task/"$QUENK_PID"/schedstat
+}
+
+now_ms() {
+  echo $(($(date +%s%N) / 1000000))
+}
+
+export QUENK_DECODER=${QUENK_DECODER:-$(dirname "$(readlink -f "$1")")/decode_screen}
+start_session "$1"
+trap stop_session EXIT
+start_stage_1
+activate_window || fail "could not activate the window"
+sleep 1
+
+before=$(wake_ups)
+start=$(now_ms)
+sleep $QUIET_SECONDS
+quiet=$(($(wake_ups) - before))
+quiet_ms=$(($(now_ms) - start))
+
+before=$(wake_ups)
+start=$(now_ms)
+xdotool key --delay $TAP_GAP_MS --repeat $TAPS x
+woke=$(($(wake_ups) - before))
+taps_ms=$(($(now_ms) - start))
+most=$((quiet * taps_ms / quiet_ms + SPARE_WAKE_UPS))
+[ "$woke" -le $most ] ||
+  fail "$TAPS taps in $taps_ms ms woke the program $woke times (at most $most; $quiet in $quiet_ms ms without)"
+
+press Escape
+poll_until 5 dialog_shown || fail "Escape after the taps did not show the quit dialog"
+echo "PASS: $TAPS taps in $taps_ms ms woke the program $woke times ($quiet in $quiet_ms ms without); Escape still reached the game"
