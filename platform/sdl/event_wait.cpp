@@ -46,7 +46,7 @@ void NoteDeviceChange(EventWait& wait) {
   wait.nextPadSearch = now;
 }
 
-bool EventsAlreadyRead(EventWait& wait) {
+bool EventsWaiting(EventWait& wait) {
   return X11EventsAlreadyRead(wait.connection) || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
@@ -61,7 +61,7 @@ void PumpIfDue(EventWait& wait, bool came) {
 
 // Sleeps on the socket, the signal's descriptor and the devices' watch.
 void WaitOnConnection(EventWait& wait, int ms) {
-  bool came = EventsAlreadyRead(wait);
+  bool came = EventsWaiting(wait);
   if (!came) {
     pollfd wake[] = {{.fd = wait.connection.fd, .events = POLLIN, .revents = 0},
                      {.fd = wait.wakeFd, .events = POLLIN, .revents = 0},
@@ -118,7 +118,7 @@ void SleepOffDisplay(EventWait& wait, Clock::time_point until) {
   if (wait.connection.fd < 0) {
     PumpDisplay(wait);
   } else {
-    PumpIfDue(wait, EventsAlreadyRead(wait));  // reads in what the socket has
+    PumpIfDue(wait, EventsWaiting(wait));  // reads in what the socket has
   }
 }
 

@@ -15,15 +15,20 @@ TAP_GAP_MS=20
 SPARE_WAKE_UPS=6
 
 # Times the program's main thread, which serves the window between ticks,
-# was put on a CPU: each is a wake-up (as in title_wait_test.sh).
+# went to sleep and was woken. Not the times it was put on a CPU (as the
+# title's test counts): in play that also counts each time another program
+# took the CPU from it, which a busy machine does often.
 wake_ups() {
-  awk '{print $3}' /proc/"$QUENK_PID"/task/"$QUENK_PID"/schedstat
+  awk '/^voluntary_ctxt_switches/ {print $2}' /proc/"$QUENK_PID"/task/"$QUENK_PID"/status
 }
 
 now_ms() {
   echo $(($(date +%s%N) / 1000000))
 }
 
+# On the window's framebuffer: the renderer's frames each wait for the
+# server, so there the count would follow the trucks driving by.
+export QUENK_PRESENTER=framebuffer
 export QUENK_DECODER=${QUENK_DECODER:-$(dirname "$(readlink -f "$1")")/decode_screen}
 start_session "$1"
 trap stop_session EXIT
