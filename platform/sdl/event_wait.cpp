@@ -47,7 +47,7 @@ void NoteDeviceChange(EventWait& wait) {
 }
 
 bool EventsWaiting(EventWait& wait) {
-  return X11EventsAlreadyRead(wait.connection) || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  return X11EventsWaiting(wait.connection) || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
 // SDL gets the display's events when some came, and when it is due a look.

@@ -14,7 +14,7 @@ bool OpenX11Connection(X11Connection& connection, SDL_Window* window) {
   return true;
 }
 
-bool X11EventsAlreadyRead(const X11Connection& connection) {
+bool X11EventsWaiting(const X11Connection& connection) {
   return XEventsQueued(static_cast<::Display*>(connection.display), QueuedAfterFlush) > 0;
 }
 
@@ -24,7 +24,7 @@ bool OpenX11Connection(X11Connection&, SDL_Window*) {
   return false;
 }
 
-bool X11EventsAlreadyRead(const X11Connection&) {
+bool X11EventsWaiting(const X11Connection&) {
   return true;
 }
 

@@ -17,4 +17,4 @@ bool OpenX11Connection(X11Connection& connection, SDL_Window* window);
 // Sends what is buffered for the server and says whether events wait: read
 // in already (the socket no longer shows those), or in the socket now
 // (they are read in).
-bool X11EventsAlreadyRead(const X11Connection& connection);
+bool X11EventsWaiting(const X11Connection& connection);

@@ -14,14 +14,6 @@ TAP_GAP_MS=20
 # for the events would add one for nearly every tap.
 SPARE_WAKE_UPS=6
 
-# Times the program's main thread, which serves the window between ticks,
-# went to sleep and was woken. Not the times it was put on a CPU (as the
-# title's test counts): in play that also counts each time another program
-# took the CPU from it, which a busy machine does often.
-wake_ups() {
-  awk '/^voluntary_ctxt_switches/ {print $2}' /proc/"$QUENK_PID"/task/"$QUENK_PID"/status
-}
-
 now_ms() {
   echo $(($(date +%s%N) / 1000000))
 }

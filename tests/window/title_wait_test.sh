@@ -12,14 +12,6 @@ QUIET_SECONDS=7
 # A stray event from the window manager may still come.
 MOST_WAKE_UPS=1
 
-# Times the program's main thread, which serves the window and waits for
-# the key, was put on a CPU: each is a wake-up. (The other threads sleep
-# until a signal or a beep; a sanitizer's runtime adds one of its own that
-# wakes ten times a second.)
-wake_ups() {
-  awk '{print $3}' /proc/"$QUENK_PID"/task/"$QUENK_PID"/schedstat
-}
-
 export QUENK_DECODER=${QUENK_DECODER:-$(dirname "$(readlink -f "$1")")/decode_screen}
 start_session "$1"
 trap stop_session EXIT

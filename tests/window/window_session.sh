@@ -191,6 +191,15 @@ program_ended() {
   ! program_running
 }
 
+# Times the program's main thread, which serves the window, went to sleep
+# and was woken: each is a wake-up. Not the times it was put on a CPU,
+# which also counts each time another program took the CPU from it. (The
+# other threads sleep until a signal or a beep; a sanitizer's runtime adds
+# one of its own that wakes ten times a second.)
+wake_ups() {
+  awk '/^voluntary_ctxt_switches/ {print $2}' /proc/"$QUENK_PID"/task/"$QUENK_PID"/status
+}
+
 # Without a window manager nobody answers a request to activate; the
 # keyboard focus is then set on the window directly.
 activate_window() {
