@@ -111,7 +111,6 @@ std::string WindowTitle(std::string_view programName) {
 }
 
 bool OpenDisplay(Display& display, bool windowed) {
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   display.window = CreateWindow();
   if (!display.window) return false;
   if (!OpenPresenterPath(display)) {

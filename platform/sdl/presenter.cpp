@@ -59,14 +59,18 @@ bool OpenPresenter(Presenter& presenter, SDL_Renderer* renderer) {
   return RemakePresenterTexture(presenter);
 }
 
+void SetPresenterHints() {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // Without this SDL may hand out a renderer's texture as the framebuffer.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
 bool OpenFramebufferPresenter(Presenter& presenter, SDL_Window* window) {
   presenter.path = PresentPath::kFramebuffer;
   presenter.window = window;
   presenter.framebuffer = nullptr;
   presenter.framebufferLost = false;
   presenter.redrawAll = true;
-  // Without this SDL may hand out a renderer's texture as the framebuffer.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (TakeFramebuffer(presenter)) return true;
   presenter.window = nullptr;
   return false;

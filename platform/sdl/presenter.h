@@ -31,6 +31,12 @@ struct Presenter {
   uint8_t rows[kSurfaceHeight][kSurfaceWidth] = {};  // the cells copied out, as painted
 };
 
+// The SDL hints both paths need: nearest-pixel scaling, and a framebuffer
+// that is the window's own. SDL2 guards its hints with no lock and its own
+// threads read them (the audio thread as it starts), so these are set once,
+// before SDL starts any thread.
+void SetPresenterHints();
+
 // Sets the renderer up for the 320 x 240 surface and makes the texture;
 // false when the texture cannot be made (SDL_GetError says why).
 bool OpenPresenter(Presenter& presenter, SDL_Renderer* renderer);

@@ -319,15 +319,18 @@ bool InitVideo() {
 }  // namespace
 
 int RunWithSdlBackend(int (*program)(), void (*beforeSignalExit)(), bool startWindowed) {
+  // Every hint is set here, before SDL starts a thread of its own: SDL2
+  // reads its hints with no lock (the audio thread, as it starts).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");  // the program reads pads itself
+  SetPresenterHints();
   BlockEndingSignals();
 #ifdef QUENK_HAS_XKB_GUARD
   KeepXkbGuard();
 #endif
   if (!InitVideo()) return kNoDisplayStatus;
   // Without pads (no joystick support, say) the keyboard still plays.
-  SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
     std::fprintf(stderr, "quenk: no gamepads: %s\n", SDL_GetError());
   }

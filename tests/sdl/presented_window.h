@@ -18,6 +18,7 @@ class DummyVideo {
  public:
   DummyVideo() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SetPresenterHints();
     up_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   }
   ~DummyVideo() {
