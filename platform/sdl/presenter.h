@@ -32,9 +32,8 @@ struct Presenter {
 };
 
 // The SDL hints both paths need: nearest-pixel scaling, and a framebuffer
-// that is the window's own. SDL2 guards its hints with no lock and its own
-// threads read them (the audio thread as it starts), so these are set once,
-// before SDL starts any thread.
+// that is the window's own. Set once, before SDL starts any thread (its
+// hints have no lock).
 void SetPresenterHints();
 
 // Sets the renderer up for the 320 x 240 surface and makes the texture;

@@ -319,8 +319,9 @@ bool InitVideo() {
 }  // namespace
 
 int RunWithSdlBackend(int (*program)(), void (*beforeSignalExit)(), bool startWindowed) {
-  // Every hint is set here, before SDL starts a thread of its own: SDL2
-  // reads its hints with no lock (the audio thread, as it starts).
+  // Every hint is set before SDL starts a thread of its own (the beeper's,
+  // below): SDL2 reads its hints with no lock. The video driver's is set
+  // as the video starts.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");  // the program reads pads itself
