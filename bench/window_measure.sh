@@ -102,7 +102,7 @@ cpu_percent() {
   awk -v s=$((slices_after - slices_before)) -v w=$((wall_after - wall_before)) \
     'BEGIN {printf "%.1f", 1e9 * s / w}' >"$SESSION_DIR/wakeups"
   awk -v c=$((cpu_after - cpu_before)) -v w=$((wall_after - wall_before)) \
-    'BEGIN {printf "%.2f", 100 * c / w}'
+    'BEGIN {printf "%.3f", 100 * c / w}'
 }
 
 # drive_to_and_fro [SECONDS]: holds right, then left, by turns, for SECONDS

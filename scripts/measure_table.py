@@ -20,9 +20,9 @@ LOOKS_PER_SECOND = 10  # ours looks when woken (at most every 100 ms while a bee
 TICKS_PER_SECOND = 1e9 / TICK_PAUSE_NS  # frames that change in play
 TICK_SHARE_TARGET = 0.1  # % of the pause
 UNCHANGED_FRAME_TARGET_NS = 1000
-IDLE_CPU_TARGET = 0.05  # a waiting screen sleeps until a key
-PLAY_CPU_TARGET = 3.0  # in the 320 x 240 window
-FULL_SCREEN_PLAY_CPU_TARGET = 0.25  # full screen, on the framebuffer path
+IDLE_CPU_TARGET = 0.05  # at most: a waiting screen sleeps until a key
+PLAY_CPU_TARGET = 3.0  # under: in the 320 x 240 window
+FULL_SCREEN_PLAY_CPU_TARGET = 0.25  # at most: full screen, on the framebuffer path
 TICK_PERIOD_SLACK_MS = 1.0
 WEB_GZIP_TARGET_KB = 100
 WEB_TITLE_TARGET_MS = 300
@@ -149,16 +149,30 @@ def hiscore_rows(bench):
     return [("hi-score load of a 1 GiB file", value, "", "")]
 
 
-# The real binary's configurations: name prefix, label, play CPU target.
+# The real binary's configurations: name prefix, label, play CPU target and
+# whether the target is "at most" (else "under").
 CONFIGURATIONS = [
-    ("", "full screen 3x, framebuffer", FULL_SCREEN_PLAY_CPU_TARGET),
-    ("full_renderer_", "full screen 3x, renderer", None),
-    ("window_framebuffer_", "window 1x, framebuffer", PLAY_CPU_TARGET),
-    ("window_renderer_", "window 1x, renderer", PLAY_CPU_TARGET),
+    ("", "full screen 3x, framebuffer", FULL_SCREEN_PLAY_CPU_TARGET, True),
+    ("full_renderer_", "full screen 3x, renderer", None, False),
+    ("window_framebuffer_", "window 1x, framebuffer", PLAY_CPU_TARGET, False),
+    ("window_renderer_", "window 1x, renderer", PLAY_CPU_TARGET, False),
 ]
 
 
-def configuration_rows(window, prefix, label, play_target):
+# A share of a core: three decimals below 1 %, so that rounding never
+# decides a target of a fraction of a per cent.
+def cpu_text(percent):
+    return f"{percent:.3f}" if percent < 1 else f"{percent:.2f}"
+
+
+# The target's text and verdict for `value`: at most, or under, `target`.
+def cpu_goal(value, target, at_most):
+    if at_most:
+        return f"≤ {target:g} %", verdict(value, value <= target)
+    return f"< {target:g} %", verdict(value, value < target)
+
+
+def configuration_rows(window, prefix, label, play_target, play_at_most):
     idle = window.get(prefix + "idle_cpu_percent", math.nan)
     play = window.get(prefix + "play_cpu_percent", math.nan)
     title_frames = window.get(prefix + "title_presents_per_second", math.nan)
@@ -167,15 +181,14 @@ def configuration_rows(window, prefix, label, play_target):
     peak = window.get(prefix + "peak_rss_kib", math.nan)
     period = window.get("tick_period_ms", 1000 / TICKS_PER_SECOND)
     floor = window.get(prefix + "play_floor_cpu_percent")
-    play_text = f"{play:.2f} % of a core"
+    play_text = f"{cpu_text(play)} % of a core"
     if floor is not None:
-        play_text += f" (a program only waking once a tick, beside it: {floor:.2f} %)"
-    play_goal = ("", "") if play_target is None else (
-        f"< {play_target:g} %", verdict(play, play < play_target))
+        play_text += f" (a program only waking once a tick, beside it: {cpu_text(floor)} %)"
+    play_goal = ("", "") if play_target is None else cpu_goal(play, play_target, play_at_most)
     play_row = (f"real binary, {label}: CPU in play, hoist driven", play_text, *play_goal)
     return [
-        (f"real binary, {label}: CPU on the title screen", f"{idle:.2f} % of a core",
-         f"< {IDLE_CPU_TARGET:g} %", verdict(idle, idle < IDLE_CPU_TARGET)),
+        (f"real binary, {label}: CPU on the title screen", f"{cpu_text(idle)} % of a core",
+         *cpu_goal(idle, IDLE_CPU_TARGET, True)),
         play_row,
         (f"real binary, {label}: frames a second, title", f"{title_frames:.1f}", "0",
          verdict(title_frames, title_frames == 0)),
@@ -194,8 +207,8 @@ def window_rows(window):
     first = window.get("first_title_ms", math.nan)
     allowed = 90 + work + TICK_PERIOD_SLACK_MS
     rows = []
-    for prefix, label, play_target in CONFIGURATIONS:
-        rows += configuration_rows(window, prefix, label, play_target)
+    for prefix, label, play_target, play_at_most in CONFIGURATIONS:
+        rows += configuration_rows(window, prefix, label, play_target, play_at_most)
     return rows + [
         ("real binary: tick period in play",
          f"{period:.3f} ms (pause {sleep:.3f} + work {work:.3f})",
