@@ -148,7 +148,10 @@ test("Escape on the title ends the program; the page says so and offers to start
 test("after a key press the beep is a 1000 Hz square tone of 250 ms", async () => {
   await page.keyboard.press("x");
   const tone = await page.evaluate(async () => {
-    await Quenk.audio.resume();
+    // A suspended context's clock stands still: a running one moves on by a
+    // whole buffer (some 11 ms) at any moment, between the beep reading
+    // the time and this reading it again.
+    await Quenk.audio.suspend();
     const made = [];
     const make = Quenk.audio.createOscillator.bind(Quenk.audio);
     Quenk.audio.createOscillator = () => {
