@@ -1,6 +1,8 @@
 # Installing the game (binary, manual page, desktop entry, icon, AppStream
 # data, copyright and changelog) and its Debian package.
 include(GNUInstallDirs)
+# The game's files are the package quenk; the server's (below) quenk-server.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME game)
 
 # The release the package, its changelog, the manual page and the AppStream
 # data describe; its version is the project's, which --version prints too.
@@ -66,12 +68,19 @@ install(FILES ${QUENK_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES README.md data/copyright ${QUENK_GENERATED}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+include(cmake/server_packaging.cmake)
+
 set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL game server)
+set(CPACK_DEBIAN_GAME_PACKAGE_NAME quenk)
 set(CPACK_PACKAGE_NAME quenk)
 set(CPACK_PACKAGE_VENDOR "Quenk")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "arcade puzzle: a hoist lays letters onto trucks in order")
-# The extended description, as dpkg shows it: lines of at most 80 columns.
-string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+# Each package's description: its summary line, then the extended text as
+# dpkg shows it, lines of at most 80 columns. (CPack would put one summary
+# before every package's description, so none is set apart.)
+string(JOIN "\n" CPACK_DEBIAN_GAME_DESCRIPTION
+       "arcade puzzle: a hoist lays letters onto trucks in order"
        "A single-player arcade puzzle game. A hoist runs under a rail, lowers its"
        "claw, grips letters and stars, and lays the letters, in alphabetical order,"
        "onto trucks that drive past below, against a clock that every delivery winds"
@@ -88,6 +97,6 @@ set(CPACK_PACKAGE_HOMEPAGE_URL "${QUENK_HOMEPAGE}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # libsdl2, libx11 and libc, as the binary links them
+set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # the libraries each binary links, libsdl2 and libc among them
 include(CPack)
