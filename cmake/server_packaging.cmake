@@ -20,7 +20,7 @@ install(FILES ${QUENK_GENERATED}/quenk-server.1.gz DESTINATION ${CMAKE_INSTALL_M
 install(FILES data/quenk-server.service DESTINATION /lib/systemd/system COMPONENT server)
 install(FILES data/nginx/quenk-server.conf DESTINATION ${QUENK_SERVER_DOC}/examples/nginx
         COMPONENT server)
-install(FILES data/copyright ${QUENK_GENERATED}/changelog.gz DESTINATION ${QUENK_SERVER_DOC}
+install(FILES data/copyright ${QUENK_GENERATED}/changelog.gz docs/server.md DESTINATION ${QUENK_SERVER_DOC}
         COMPONENT server)
 
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME quenk-server)
