@@ -51,10 +51,8 @@ for size in 16 32 48 64 128 256; do
   icon="$root/usr/share/icons/hicolor/${size}x$size/apps/quenk.png"
   file "$icon" | grep -q ": PNG image data, $size x $size," || fail "no $size x $size PNG icon: $(file "$icon")"
 done
-# SingleMainWindow is in version 1.5 of the desktop entry format, which
-# lintian knows and desktop-file-validate learnt after Debian 12's 0.26.
-validation=$(desktop-file-validate "$root/usr/share/applications/quenk.desktop" 2>&1 |
-  grep -v 'key "SingleMainWindow" in group "Desktop Entry", but keys extending the format should start with "X-"')
+# The validator of the distribution the package is for, with nothing left out.
+validation=$(desktop-file-validate "$root/usr/share/applications/quenk.desktop" 2>&1)
 [ -z "$validation" ] || fail "the desktop entry does not validate: $validation"
 grep -qx 'Exec=quenk --user-data' "$root/usr/share/applications/quenk.desktop" ||
   fail "the desktop entry does not keep the best score in the user's data folder"
