@@ -1,5 +1,9 @@
 #include "platform/sdl/beeper.h"
 
+#include <cstdio>
+
+#include "platform/sdl/sound_library_messages.h"
+
 namespace {
 
 constexpr int kSampleRate = 48000;
@@ -7,6 +11,9 @@ constexpr int kToneHz = 1000;
 constexpr int kToneMs = 250;
 constexpr int16_t kAmplitude = 3000;  // about a tenth of full scale
 constexpr uint16_t kBufferSamples = 1024;
+// Silence after the tone, two device buffers long, so that closing the
+// device once the queue is empty never cuts the tone short.
+constexpr int kTrailingSilenceMs = 2 * 1000 * kBufferSamples / kSampleRate + 1;
 
 }  // namespace
 
@@ -21,23 +28,32 @@ std::vector<int16_t> SquareWave(int rate, int hz, int ms, int16_t amplitude) {
 }
 
 void OpenBeeper(Beeper& beeper) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  QuietSoundLibraries();
+  beeper.tone = SquareWave(kSampleRate, kToneHz, kToneMs, kAmplitude);
+  beeper.tone.resize(beeper.tone.size() + kSampleRate * kTrailingSilenceMs / 1000, 0);
+}
+
+namespace {
+
+// False, once for the whole run, when no device can be had.
+bool OpenDevice(Beeper& beeper) {
+  if (beeper.unavailable) return false;
   SDL_AudioSpec want{};
   want.freq = kSampleRate;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = kBufferSamples;
-  SDL_AudioSpec have{};
-  beeper.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (beeper.device == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    beeper.device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (beeper.device != 0) return true;
   }
-  beeper.tone = SquareWave(kSampleRate, kToneHz, kToneMs, kAmplitude);
-  // A buffer of silence after the tone, so that pausing the device once the
-  // queue is empty never cuts the tone short.
-  beeper.tone.resize(beeper.tone.size() + have.samples, 0);
+  std::fprintf(stderr, "quenk: no sound: %s\n", SDL_GetError());
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  beeper.unavailable = true;
+  return false;
 }
+
+}  // namespace
 
 void CloseBeeper(Beeper& beeper) {
   if (beeper.device == 0) return;
@@ -47,18 +63,16 @@ void CloseBeeper(Beeper& beeper) {
 }
 
 void QueueBeep(Beeper& beeper) {
-  if (beeper.device == 0) return;
+  if (beeper.device == 0 && !OpenDevice(beeper)) return;
   const auto bytes = static_cast<Uint32>(beeper.tone.size() * sizeof beeper.tone[0]);
   SDL_QueueAudio(beeper.device, beeper.tone.data(), bytes);
   SDL_PauseAudioDevice(beeper.device, 0);
 }
 
-// A playing device wakes its thread to feed silence; between beeps it rests.
 void QuietBeeper(Beeper& beeper) {
-  if (!BeeperSounds(beeper)) return;
-  if (SDL_GetQueuedAudioSize(beeper.device) == 0) SDL_PauseAudioDevice(beeper.device, 1);
+  if (beeper.device != 0 && SDL_GetQueuedAudioSize(beeper.device) == 0) CloseBeeper(beeper);
 }
 
 bool BeeperSounds(const Beeper& beeper) {
-  return beeper.device != 0 && SDL_GetAudioDeviceStatus(beeper.device) == SDL_AUDIO_PLAYING;
+  return beeper.device != 0;
 }

@@ -1,5 +1,8 @@
-// The PC speaker's beep through SDL's audio queue: 1000 Hz for 250 ms. Without
-// an audio device every beep is silent and nothing else changes.
+// The PC speaker's beep through SDL's audio queue: 1000 Hz for 250 ms. The
+// audio device is open only while a beep sounds: an open device keeps an
+// audio thread waking hundreds of times a second (with a sound server, even
+// paused), so a silent game holds none. Without an audio device every beep
+// is silent, and the program says so once.
 #pragma once
 
 #include <SDL.h>
@@ -8,24 +11,25 @@
 #include <vector>
 
 struct Beeper {
-  SDL_AudioDeviceID device = 0;  // 0: silent
-  std::vector<int16_t> tone;     // one beep's samples
+  SDL_AudioDeviceID device = 0;  // 0: closed (silent)
+  bool unavailable = false;      // no device could be opened: never try again
+  std::vector<int16_t> tone;     // one beep's samples, with silence after
 };
 
-// Opens the audio subsystem and a device; failing that the beeper stays silent.
+// Prepares the beeper; no device is opened until a beep.
 void OpenBeeper(Beeper& beeper);
 void CloseBeeper(Beeper& beeper);
 
-// Queues one beep after those still sounding and lets the device play; never
-// waits.
+// Opens the device when it is closed, queues one beep after those still
+// sounding and lets the device play; never waits for the beep.
 void QueueBeep(Beeper& beeper);
 
-// Pauses the device once every beep has played, so that no audio thread
-// wakes while the game is silent. Called at least every 100 ms while it
+// Closes the device once every beep has played, so that no audio thread
+// runs while the game is silent. Called at least every 100 ms while it
 // sounds.
 void QuietBeeper(Beeper& beeper);
 
-// Whether the device is playing (a beep, or the silence after one).
+// Whether the device is open (a beep, or the silence after one).
 bool BeeperSounds(const Beeper& beeper);
 
 // A square wave of `hz` lasting `ms`, at `rate` samples a second.
