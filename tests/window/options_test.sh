@@ -13,6 +13,7 @@ cd "$work" || exit 1
 mkdir run
 touch "$work/existing.qrec"
 head -c 40 "$replays/quit.qrec" >"$work/cut.qrec"
+mkfifo "$work/pipe.qrec"
 failures=0
 
 # options (as one word) | status | a line of stdout | a line of stderr
@@ -37,6 +38,8 @@ cases=(
   "--verify missing.qrec|1||^quenk: cannot read missing.qrec: No such file or directory$"
   "--replay missing.qrec|1||^quenk: cannot read missing.qrec: No such file or directory$"
   "--replay $work/cut.qrec|1||^quenk: $work/cut.qrec: the checksum does not match"
+  "--verify $work/pipe.qrec|1||^quenk: cannot read $work/pipe.qrec: not a regular file$"
+  "--replay $work/pipe.qrec|1||^quenk: cannot read $work/pipe.qrec: not a regular file$"
   "--record $work/existing.qrec|1||^quenk: $work/existing.qrec is there \(--force replaces it\)$"
   "|1||cannot use the display"
   "--window|1||cannot use the display"
