@@ -55,7 +55,7 @@ bool EnterDataFolder(const CommandLine& command) {
   if (!folder.empty()) {
     const int error = MakeFolders(folder);
     if (error != 0 || chdir(folder.c_str()) != 0) {
-      std::fprintf(stderr, "quenk: cannot use the data folder %s: %s\n", folder.c_str(),
+      std::fprintf(stderr, "quenk: cannot use the data folder %s: %s\n", ShownName(folder).c_str(),
                    std::strerror(error != 0 ? error : errno));
       return false;
     }
@@ -65,8 +65,9 @@ bool EnterDataFolder(const CommandLine& command) {
 }
 
 std::string ScoreNotKeptLine(std::string_view folder, int error, std::string_view file) {
-  return "quenk: the best score could not be kept in " + std::string(folder) + "/" +
-         std::string(file) + ": " + std::strerror(error) + "\n";
+  return "quenk: the best score could not be kept in " +
+         ShownName(std::string(folder) + "/" + std::string(file)) + ": " + std::strerror(error) +
+         "\n";
 }
 
 void ReportScoreNotKept(const char* file, int error) {

@@ -10,6 +10,7 @@
 
 #include "game/saved_file.h"
 #include "platform/recording/recording_format.h"
+#include "programs/desktop/command_line.h"
 
 namespace {
 
@@ -43,14 +44,14 @@ void RecordingFiles::Save(const std::string& recording) {
       return;
     }
     if (saved == NewFile::Failed) {
-      std::fprintf(stderr, "quenk: cannot save the recording %s: %s\n", path.c_str(),
+      std::fprintf(stderr, "quenk: cannot save the recording %s: %s\n", ShownName(path).c_str(),
                    reason.c_str());
       ++next_;
       return;
     }
   }
   std::fprintf(stderr, "quenk: cannot save the recording: %s up to -%d are all there\n",
-               path_.c_str(), kMaxNumber);
+               ShownName(path_).c_str(), kMaxNumber);
 }
 
 bool ReadRecordingFile(const std::string& path, std::string& bytes, std::string& reason) {
@@ -61,7 +62,7 @@ bool ReadRecordingFile(const std::string& path, std::string& bytes, std::string&
   const int error = errno;
   if (!opened || !S_ISREG(status.st_mode)) {
     if (fd >= 0) close(fd);
-    reason = "cannot read " + path + ": " + (opened ? kNotAFile : std::strerror(error));
+    reason = "cannot read " + ShownName(path) + ": " + (opened ? kNotAFile : std::strerror(error));
     return false;
   }
   bytes.resize(kMaxRecordingBytes + 1);
@@ -77,7 +78,7 @@ bool ReadRecordingFile(const std::string& path, std::string& bytes, std::string&
   close(fd);
   bytes.resize(filled);
   if (got < 0) {
-    reason = "cannot read " + path + ": " + std::strerror(readError);
+    reason = "cannot read " + ShownName(path) + ": " + std::strerror(readError);
     return false;
   }
   return true;
