@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "game/saved_file.h"
 #include "platform/recording/recording_format.h"
 #include "tests/support/temp_directory.h"
+#include "tests/support/unprivileged_run.h"
 
 namespace {
 
@@ -82,6 +84,36 @@ TEST(RecordingFilesTest, ReadingStopsOneBytePastTheLargestRecording) {
   EXPECT_EQ(bytes.size(), kMaxRecordingBytes + 1);
   EXPECT_FALSE(ReadRecordingFile("missing.qrec", bytes, reason));
   EXPECT_EQ(reason, "cannot read missing.qrec: No such file or directory");
+}
+
+// Whether a recording could be kept is asked before the game: a folder that
+// is not there, a file in place of a folder, a folder the player may not
+// write say why; nothing is made meanwhile.
+TEST(RecordingFilesTest, AFolderThatCannotTakeTheRecordingIsToldBeforeTheGame) {
+  TempDirectory directory;
+  std::ofstream("file") << "not a folder";
+  std::filesystem::create_directory("locked");
+  ASSERT_EQ(chmod("locked", 0555), 0);
+  HandOverToUnprivileged(".");
+  const struct {
+    const char* path;
+    const char* reason;  // empty: it may be made
+  } cases[] = {
+      {"run.qrec", ""},
+      {"no/such/run.qrec", "No such file or directory"},
+      {"file/run.qrec", "Not a directory"},
+      {"locked/run.qrec", "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::optional<int32_t> said = RunUnprivileged([&c] {
+      std::string reason;
+      const bool may = MayMakeNewGameFile(c.path, reason);
+      return may == reason.empty() && reason == c.reason ? 1 : 0;
+    });
+    EXPECT_EQ(said, std::optional<int32_t>(1));
+  }
+  EXPECT_EQ(EntriesHere(), (std::vector<std::string>{"file", "locked"}));
 }
 
 // A socket bound at `path` (left open for the test's life).
