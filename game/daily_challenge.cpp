@@ -48,7 +48,7 @@ bool Digits(std::string_view text, int64_t& value) {
 std::string ReadDailyFile() {
   const int fd = open(kDailyFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return {};
-  LockGameFile(fd, LOCK_SH);
+  LockToRead(fd);
   std::string content = ReadHiScoreHead(fd);
   close(fd);
   return content;

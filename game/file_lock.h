@@ -3,8 +3,12 @@
 // that a file rewritten in place is never read half written.
 #pragma once
 
-#include <sys/file.h>
+// Locks `fd` shared to read it, waiting a while: a lock held longer (a stuck
+// or hostile program) is not waited for, and the read goes on; it may then
+// show an old score, but a save compares again under a lock of its own.
+void LockToRead(int fd);
 
-// Locks `fd` (LOCK_EX or LOCK_SH), waiting a while: a lock held longer (a
-// stuck or hostile program) is not waited for, and the caller goes on.
-void LockGameFile(int fd, int operation);
+// Locks `fd` exclusively to save it, waiting however long another save
+// takes (a slow disk): a save that went on without the lock could lower the
+// stored score. A file system that has no locks is saved without.
+void LockToSave(int fd);

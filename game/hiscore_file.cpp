@@ -24,7 +24,7 @@ enum class FileRead { Missing, Unreadable, Read };
 FileRead ReadHead(std::string& content) {
   const int fd = open(kHiScoreFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? FileRead::Missing : FileRead::Unreadable;
-  LockGameFile(fd, LOCK_SH);  // a save rewriting it in place is done first
+  LockToRead(fd);  // a save rewriting it in place is done first
   content = ReadHiScoreHead(fd);
   close(fd);
   return FileRead::Read;

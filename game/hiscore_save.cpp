@@ -2,15 +2,15 @@
 // challenge's best) so that a best score is never lost or lowered and no
 // other file is ever touched. Reading the stored score, deciding and writing
 // are one step against other games saving the same file: each holds an
-// advisory lock on the file meanwhile, and a game that waited for the lock
-// while the file was replaced locks the new one. A score below the stored
-// one is never written. The new content goes to a new file that replaces
-// the old one whole (hiscore_new_file.cpp); where no new file can stand for
+// advisory lock on the file meanwhile (waited for however slow the other
+// game's disk), and a game that waited for the lock while the file was
+// replaced locks the new one. A score below the stored one is never
+// written. The new content goes to a new file that replaces the old one
+// whole (hiscore_new_file.cpp); where no new file can stand for
 // the old one (the directory may not be written, the disk is full, the file
 // has other names, an owner, group or access list the game cannot give a new
 // file), the file is rewritten in place, under the same lock.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,7 +84,7 @@ int ErrorOf(NewFileResult result) {
 
 Attempt SaveLocked(const SavePlace& place, int fd, std::string_view bytes,
                    const KeepStored& keepStored, int& error) {
-  LockGameFile(fd, LOCK_EX);
+  LockToSave(fd);
   struct stat locked {};
   struct stat named {};
   if (fstat(fd, &locked) != 0) {

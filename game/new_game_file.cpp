@@ -42,17 +42,28 @@ NewFile Replace(const SavePlace& place, std::string_view bytes, std::string& rea
                           : std::strerror(error));
 }
 
+// A folder that cannot be opened says why; a refused link leaves no error.
+bool Find(const std::string& path, SavePlace& place, std::string& reason) {
+  errno = 0;
+  if (FindSavePlace(path, place)) return true;
+  reason = errno != 0 ? std::strerror(errno) : "a symbolic link that is not followed here";
+  return false;
+}
+
 }  // namespace
+
+bool MayMakeNewGameFile(const std::string& path, std::string& reason) {
+  SavePlace place;
+  if (!Find(path, place, reason)) return false;
+  if (faccessat(place.directory, ".", W_OK, AT_EACCESS) == 0) return true;
+  reason = std::strerror(errno);
+  return false;
+}
 
 NewFile SaveNewGameFile(const std::string& path, std::string_view bytes, bool replace,
                         std::string& reason) {
   SavePlace place;
-  errno = 0;
-  if (!FindSavePlace(path, place)) {
-    // A folder that cannot be opened says why; a refused link leaves no error.
-    return Fail(reason, errno != 0 ? std::strerror(errno)
-                                   : "a symbolic link that is not followed here");
-  }
+  if (!Find(path, place, reason)) return NewFile::Failed;
   struct stat named {};
   if (fstatat(place.directory, place.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0) {
     if (!replace) {

@@ -24,3 +24,9 @@ int SaveGameFile(const char* name, std::string_view bytes, const KeepStored& kee
 enum class NewFile { Saved, Exists, Failed };
 NewFile SaveNewGameFile(const std::string& path, std::string_view bytes, bool replace,
                         std::string& reason);
+
+// Whether a new file could be made at `path` now: its folder is found by the
+// same rules and the player may write it (asked before a game is recorded,
+// so that a recording that cannot be kept is said before the game). False
+// with a one-line reason.
+bool MayMakeNewGameFile(const std::string& path, std::string& reason);

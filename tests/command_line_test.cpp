@@ -146,6 +146,10 @@ TEST(CommandLineTest, AMissingFileOrOptionsThatDoNotGoTogetherAreErrors) {
       {{"--replay", "a", "--verify", "b"}, "quenk: --verify goes with no other option"},
       {{"--replay", "a", "--daily"}, "quenk: --replay goes with no option but --window"},
       {{"--replay", "a", "--record", "b"}, "quenk: --replay goes with no option but --window"},
+      {{"--verify", "a", "--data-dir", "d"}, "quenk: --verify goes with no other option"},
+      {{"--user-data", "--verify", "a"}, "quenk: --verify goes with no other option"},
+      {{"--replay", "a", "--data-dir=d"}, "quenk: --replay goes with no option but --window"},
+      {{"--replay", "a", "--user-data"}, "quenk: --replay goes with no option but --window"},
       {{"--force"}, "quenk: --force goes with --record"},
   };
   for (const auto& c : cases) {

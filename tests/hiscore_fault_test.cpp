@@ -1,6 +1,6 @@
 // The hi-score file under faults that even root cannot wave away: the program
-// killed in the middle of a save, a disk that is full or mounted read-only,
-// and files far too big, or too odd, to be read whole.
+// killed in the middle of a save, a disk that is slow, full or mounted
+// read-only, and files far too big, or too odd, to be read whole.
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/daily_challenge.h"
 #include "game/game_state.h"
 #include "game/hiscore_file.h"
 #include "platform/headless/headless.h"
@@ -224,6 +225,83 @@ TEST_F(HiScoreFaultTest, TwoGamesSavingAtOnceNeverShowAnythingButAWholeRisingSco
     RecordProperty(std::string("kills_that_left_a_named_file_") + (nobody ? "in_place" : "renamed"),
                    left);
     chmod(".", 0755);
+  }
+}
+
+// --- A slow disk ------------------------------------------------------------------
+
+// The sync of the first save holds its lock longer than a game would ever
+// think another save should take (six seconds, as a tired disk may).
+constexpr auto kSlowDiskSync = std::chrono::seconds(6);
+int syncStarted = -1;  // the pipe the first save says "in sync" on
+pid_t firstSaver = -1;
+std::optional<int> firstSaverStatus;  // once it has ended
+
+void AwaitTheFirstSaver() {
+  int status = 0;
+  if (!firstSaverStatus && waitpid(firstSaver, &status, 0) == firstSaver) firstSaverStatus = status;
+}
+
+int SyncSlowly(int fd) {
+  if (write(syncStarted, "!", 1) != 1) return EIO;
+  std::this_thread::sleep_for(kSlowDiskSync);
+  return fsync(fd);
+}
+
+// The second save's own sync lets the first save end before it, so that a
+// second save that went ahead without the lock would land last.
+int SyncAfterTheFirstSave(int fd) {
+  AwaitTheFirstSaver();
+  return fsync(fd);
+}
+
+struct SlowSaveCase {
+  const char* name;
+  const char* file;
+  std::function<std::string(int32_t)> bytes;  // the file as a save of that score writes it
+  std::function<int(int32_t)> save;
+};
+
+// Two games in one folder end at once on a slow disk: the higher score is
+// saved first and its sync takes seconds; the lower one waits for the lock
+// however long that takes and then keeps the higher, for the best score and
+// for the day's best daily score alike.
+TEST_F(HiScoreFaultTest, SlowDiskNeverLetsALowerScoreReplaceAHigherOne) {
+  constexpr int32_t kStored = 0;
+  constexpr int32_t kHigher = 520;
+  constexpr int32_t kLower = 100;
+  const std::string day = "2026-03-14";
+  const SlowSaveCase cases[] = {
+      {"the best score", kHiScoreFileName, HiScoreFileBytes, SaveHiScore},
+      {"the day's best daily score", kDailyFileName,
+       [&](int32_t score) { return DailyFileBytes(day, score); },
+       [&](int32_t score) { return SaveDailyBest(day, score); }},
+  };
+  for (const SlowSaveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDirectory fresh;
+    WriteFile(c.file, c.bytes(kStored));
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
+    syncStarted = started[1];
+    firstSaverStatus.reset();
+    firstSaver = fork();
+    if (firstSaver == 0) {
+      UseHiScoreSync(SyncSlowly);
+      _exit(c.save(kHigher) == 0 ? 0 : 1);
+    }
+    close(started[1]);
+    char byte = 0;
+    ASSERT_EQ(read(started[0], &byte, 1), 1) << "the first save never synced";
+    close(started[0]);
+
+    UseHiScoreSync(SyncAfterTheFirstSave);
+    EXPECT_EQ(c.save(kLower), 0);
+    UseHiScoreSync(nullptr);
+    AwaitTheFirstSaver();
+    EXPECT_EQ(firstSaverStatus, std::optional<int>(0)) << "the first save failed";
+    EXPECT_EQ(ReadWholeFile(c.file), c.bytes(kHigher));
+    EXPECT_EQ(EntriesHere(), std::vector<std::string>{c.file});
   }
 }
 

@@ -17,6 +17,7 @@
 #include "game/game_state.h"
 #include "game/hiscore_file.h"
 #include "platform/headless/headless.h"
+#include "tests/support/kernel_switch.h"
 #include "tests/support/temp_directory.h"
 #include "tests/support/unprivileged_run.h"
 
@@ -24,29 +25,6 @@ namespace {
 
 constexpr uid_t kOtherUser = 65533;  // a user who is neither the player nor nobody
 const std::string kPrecious = "precious, not a score\n";
-
-// One of the kernel's switches, set for a test and put back afterwards; does
-// nothing where /proc/sys cannot be written.
-class KernelSwitch {
- public:
-  KernelSwitch(const char* name, const std::string& value)
-      : path_(std::string("/proc/sys/fs/") + name) {
-    std::ifstream(path_) >> previous_;
-    std::ofstream out(path_);
-    set_ = !previous_.empty() && static_cast<bool>(out << value << std::flush);
-  }
-  ~KernelSwitch() {
-    if (set_) std::ofstream(path_) << previous_ << std::flush;
-  }
-  KernelSwitch(const KernelSwitch&) = delete;
-  KernelSwitch& operator=(const KernelSwitch&) = delete;
-  bool Set() const { return set_; }
-
- private:
-  std::string path_;
-  std::string previous_;
-  bool set_ = false;
-};
 
 struct Player {
   const char* name;

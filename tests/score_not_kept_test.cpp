@@ -80,10 +80,23 @@ TEST_F(ScoreNotKeptTest, EachLostSaveSaysWhy) {
   }
 }
 
+// However the folder is named, the line is one line of printable text: a
+// newline or an escape sequence in the name is shown as \xNN, a huge name is
+// cut.
 TEST_F(ScoreNotKeptTest, TheLineNamesTheFileAndTheReason) {
-  EXPECT_EQ(ScoreNotKeptLine("/home/ann/.local/share/quenk", EACCES),
-            "quenk: the best score could not be kept in "
-            "/home/ann/.local/share/quenk/hiscore.txt: Permission denied\n");
+  const std::string huge(100000, 'd');
+  const struct {
+    std::string folder;
+    std::string shown;
+  } cases[] = {
+      {"/home/ann/.local/share/quenk", "/home/ann/.local/share/quenk/hiscore.txt"},
+      {"/tmp/a\nb\x1b]0;x\a", R"(/tmp/a\x0ab\x1b]0;x\x07/hiscore.txt)"},
+      {"/" + huge, "/" + std::string(kShownNameLength - 1, 'd') + "..."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ScoreNotKeptLine(c.folder, EACCES),
+              "quenk: the best score could not be kept in " + c.shown + ": Permission denied\n");
+  }
 }
 
 TEST(DataFolderTest, UserDataFolderFollowsTheXdgRules) {

@@ -124,10 +124,12 @@ CommandLine Checked(CommandLine command) {
   const bool watch = !command.replayPath.empty();
   const bool verify = !command.verifyPath.empty();
   const bool record = !command.recordPath.empty();
-  if (verify && (watch || record || command.daily || command.startWindowed)) {
+  // Watching and verifying read or write no best score.
+  const bool dataFolder = !command.dataDir.empty() || command.userDataDir;
+  if (verify && (watch || record || command.daily || command.startWindowed || dataFolder)) {
     return UsageError("--verify goes with no other option");
   }
-  if (watch && (record || command.daily)) {
+  if (watch && (record || command.daily || dataFolder)) {
     return UsageError("--replay goes with no option but --window");
   }
   if (command.force && !record) return UsageError("--force goes with --record");
@@ -136,14 +138,14 @@ CommandLine Checked(CommandLine command) {
 
 }  // namespace
 
-std::string ShownArgument(std::string_view argument) {
+std::string ShownArgument(std::string_view argument, size_t limit) {
   constexpr std::string_view kHexDigits = "0123456789abcdef";
   std::string shown;
   for (const char c : argument) {
     const auto byte = static_cast<unsigned char>(c);
     const bool printable = byte >= 0x20 && byte < 0x7f && byte != '\\';
     const size_t width = printable ? 1 : 4;
-    if (shown.size() + width > kShownArgumentLength) return shown + "...";
+    if (shown.size() + width > limit) return shown + "...";
     if (printable) {
       shown += c;
     } else {

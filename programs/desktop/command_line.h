@@ -37,6 +37,13 @@ CommandLine ReadCommandLine(int argc, const char* const argv[]);
 int AnswerCommandLine(const CommandLine& command);
 
 // An argument as an error message may show it: control characters and bytes
-// outside printable ASCII as \xNN, at most kShownArgumentLength characters.
-std::string ShownArgument(std::string_view argument);
+// outside printable ASCII as \xNN, at most `limit` characters.
 inline constexpr size_t kShownArgumentLength = 40;
+std::string ShownArgument(std::string_view argument, size_t limit = kShownArgumentLength);
+
+// A file or folder name in a message, shown the same way: a name keeps a
+// message on one line and sends the terminal nothing but text.
+inline constexpr size_t kShownNameLength = 160;
+inline std::string ShownName(std::string_view name) {
+  return ShownArgument(name, kShownNameLength);
+}

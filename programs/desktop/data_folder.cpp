@@ -1,6 +1,5 @@
 #include "programs/desktop/data_folder.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,23 +8,14 @@
 #include <cstring>
 
 #include "game/hiscore_file.h"
+#include "game/hiscore_place.h"
 
 namespace {
 
-constexpr mode_t kFolderMode = 0700;  // as the XDG rules ask for folders they make
 constexpr const char* kFolderName = "/quenk";
 
 // The folder entered, for the message; the working folder until then.
 std::string enteredFolder = ".";
-
-// Every missing folder along the path, as mkdir -p.
-int MakeFolders(const std::string& path) {
-  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string prefix = path.substr(0, slash);
-    if (mkdir(prefix.c_str(), kFolderMode) != 0 && errno != EEXIST) return errno;
-    if (slash == std::string::npos) return 0;
-  }
-}
 
 std::string WorkingFolder() {
   char* folder = getcwd(nullptr, 0);
@@ -33,6 +23,16 @@ std::string WorkingFolder() {
   std::string path = folder;
   std::free(folder);
   return path;
+}
+
+// Found and made by the rules for the game's files (hiscore_place.h).
+bool EnterFolder(const std::string& folder, std::string& reason) {
+  const int fd = OpenDataFolder(folder, reason);
+  if (fd < 0) return false;
+  const bool entered = fchdir(fd) == 0;
+  if (!entered) reason = std::strerror(errno);
+  close(fd);
+  return entered;
 }
 
 }  // namespace
@@ -52,21 +52,20 @@ bool EnterDataFolder(const CommandLine& command) {
       return false;
     }
   }
-  if (!folder.empty()) {
-    const int error = MakeFolders(folder);
-    if (error != 0 || chdir(folder.c_str()) != 0) {
-      std::fprintf(stderr, "quenk: cannot use the data folder %s: %s\n", folder.c_str(),
-                   std::strerror(error != 0 ? error : errno));
-      return false;
-    }
+  std::string reason;
+  if (!folder.empty() && !EnterFolder(folder, reason)) {
+    std::fprintf(stderr, "quenk: cannot use the data folder %s: %s\n", ShownName(folder).c_str(),
+                 reason.c_str());
+    return false;
   }
   enteredFolder = WorkingFolder();
   return true;
 }
 
 std::string ScoreNotKeptLine(std::string_view folder, int error, std::string_view file) {
-  return "quenk: the best score could not be kept in " + std::string(folder) + "/" +
-         std::string(file) + ": " + std::strerror(error) + "\n";
+  return "quenk: the best score could not be kept in " +
+         ShownName(std::string(folder) + "/" + std::string(file)) + ": " + std::strerror(error) +
+         "\n";
 }
 
 void ReportScoreNotKept(const char* file, int error) {

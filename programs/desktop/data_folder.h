@@ -17,7 +17,10 @@ inline constexpr int kNoDataFolderStatus = 1;
 std::string UserDataFolder(const char* xdgDataHome, const char* home);
 
 // Makes the chosen folder when missing and enters it, so the game keeps its
-// file there. False, after one line on standard error, when it cannot.
+// file there. False, after one line on standard error, when it cannot, or
+// when someone else could choose where its files go: a folder of another
+// user's that others may write, or a link another user planted in a shared
+// folder such as /tmp.
 bool EnterDataFolder(const CommandLine& command);
 
 // The line for a best score that could not be saved: the file and the reason.

@@ -14,6 +14,7 @@
 #include "game/flow.h"
 #include "game/game_recording.h"
 #include "game/hiscore_file.h"
+#include "game/saved_file.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/title_note.h"
@@ -51,7 +52,9 @@ int Watch(const CommandLine& command) {
   std::string reason;
   Recording recording;
   if (!ReadRecordingFile(command.replayPath, watched, reason)) return Fail(reason);
-  if (!DecodeRecording(watched, recording, reason)) return Fail(command.replayPath + ": " + reason);
+  if (!DecodeRecording(watched, recording, reason)) {
+    return Fail(ShownName(command.replayPath) + ": " + reason);
+  }
   const std::string& day = recording.header.day;
   SetTitleNote(day.empty() ? "replay" : "replay of the daily challenge " + day);
   return RunWithSdlBackend(WatchRecording, nullptr, command.startWindowed);
@@ -60,6 +63,22 @@ int Watch(const CommandLine& command) {
 bool Exists(const std::string& path) {
   struct stat status {};
   return lstat(path.c_str(), &status) == 0;
+}
+
+// A recording that could not be kept is said before the game, not after it.
+bool RecordingRefused(const CommandLine& command) {
+  const std::string& path = command.recordPath;
+  std::string reason;
+  if (path.empty()) return false;
+  if (!command.force && Exists(path)) {
+    Fail(ShownName(path) + " is there (--force replaces it)");
+    return true;
+  }
+  if (!MayMakeNewGameFile(path, reason)) {
+    Fail("cannot save the recording " + ShownName(path) + ": " + reason);
+    return true;
+  }
+  return false;
 }
 
 // A path named on the command line, as seen from where the program started:
@@ -73,9 +92,7 @@ std::string FromStartFolder(const std::string& path) {
 }
 
 int Play(const CommandLine& command) {
-  if (!command.recordPath.empty() && !command.force && Exists(command.recordPath)) {
-    return Fail(command.recordPath + " is there (--force replaces it)");
-  }
+  if (RecordingRefused(command)) return kFailedStatus;
   std::string recordPath = FromStartFolder(command.recordPath);
   if (!EnterDataFolder(command)) return kNoDataFolderStatus;
   SetScoreNotKeptReport(ReportScoreNotKept);

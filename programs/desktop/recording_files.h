@@ -26,5 +26,6 @@ class RecordingFiles {
 };
 
 // The bytes of a recording file, at most one byte more than any recording
-// holds; false with a one-line reason when it cannot be read.
+// holds; false with a one-line reason when it cannot be read or is not a
+// regular file (a pipe or a device is refused at once, never waited on).
 bool ReadRecordingFile(const std::string& path, std::string& bytes, std::string& reason);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "programs/desktop/command_line.h"
 #include "programs/desktop/recording_files.h"
 #include "verify/verify_run.h"
 
@@ -20,7 +21,7 @@ int VerifyFile(const std::string& path) {
   }
   const VerifiedRun run = VerifyRun(bytes, VerifyLimits{});
   if (!run.whole) {
-    std::fprintf(stderr, "quenk: %s: %s\n", path.c_str(), run.reason.c_str());
+    std::fprintf(stderr, "quenk: %s: %s\n", ShownName(path).c_str(), run.reason.c_str());
     return kNotWholeStatus;
   }
   std::printf("score %lld\nstage %d\nticks %lld\n", static_cast<long long>(run.score), run.stage,

@@ -13,6 +13,7 @@ cd "$work" || exit 1
 mkdir run
 touch "$work/existing.qrec"
 head -c 40 "$replays/quit.qrec" >"$work/cut.qrec"
+mkfifo "$work/pipe.qrec"
 failures=0
 
 # options (as one word) | status | a line of stdout | a line of stderr
@@ -32,12 +33,19 @@ cases=(
   "--record|2||^quenk: option '--record' needs a file name$"
   "--force|2||^quenk: --force goes with --record$"
   "--verify $replays/quit.qrec --window|2||^quenk: --verify goes with no other option$"
+  "--verify $replays/quit.qrec --data-dir d|2||^quenk: --verify goes with no other option$"
+  "--replay $replays/quit.qrec --data-dir d|2||^quenk: --replay goes with no option but --window$"
+  "--replay $replays/quit.qrec --user-data|2||^quenk: --replay goes with no option but --window$"
   "--verify $replays/cleared_stage_1.qrec|0|^score 640$|"
   "--verify $work/cut.qrec|1||^quenk: $work/cut.qrec: the checksum does not match"
   "--verify missing.qrec|1||^quenk: cannot read missing.qrec: No such file or directory$"
   "--replay missing.qrec|1||^quenk: cannot read missing.qrec: No such file or directory$"
   "--replay $work/cut.qrec|1||^quenk: $work/cut.qrec: the checksum does not match"
+  "--verify $work/pipe.qrec|1||^quenk: cannot read $work/pipe.qrec: not a regular file$"
+  "--replay $work/pipe.qrec|1||^quenk: cannot read $work/pipe.qrec: not a regular file$"
   "--record $work/existing.qrec|1||^quenk: $work/existing.qrec is there \(--force replaces it\)$"
+  "--record $work/no/such/run.qrec|1||^quenk: cannot save the recording $work/no/such/run.qrec: No such file or directory$"
+  "--window --record $work/existing.qrec/run.qrec|1||^quenk: cannot save the recording $work/existing.qrec/run.qrec: Not a directory$"
   "|1||cannot use the display"
   "--window|1||cannot use the display"
 )
@@ -91,6 +99,28 @@ fi
 (cd run && env -u DISPLAY "$program" $'--\e[2J\a' 2>../err.txt)
 if [ "$(head -n 1 err.txt)" != "quenk: unknown option '--\x1b[2J\x07'" ] || grep -q $'\e' err.txt; then
   echo "FAIL: an escape sequence was echoed as: $(od -c err.txt | head -n 3)" >&2
+  failures=$((failures + 1))
+fi
+
+# A file name in a message is shown as an argument is: an escape sequence
+# never reaches the terminal, a newline never splits the line, a huge name is
+# cut (to 160 characters).
+(cd run && env -u DISPLAY "$program" --verify $'\e]0;x\a' 2>../err.txt)
+if [ "$(cat err.txt)" != 'quenk: cannot read \x1b]0;x\x07: No such file or directory' ]; then
+  echo "FAIL: a file name with an escape sequence was shown as: $(od -c err.txt | head -n 3)" >&2
+  failures=$((failures + 1))
+fi
+(cd run && env -u DISPLAY "$program" --replay $'a\nb.qrec' 2>../err.txt)
+if [ "$(cat err.txt)" != 'quenk: cannot read a\x0ab.qrec: No such file or directory' ]; then
+  echo "FAIL: a file name with a newline was shown as: $(cat err.txt)" >&2
+  failures=$((failures + 1))
+fi
+folder="$work/existing.qrec/$(printf 'd%.0s' {1..100000})"
+(cd run && env -u DISPLAY -u WAYLAND_DISPLAY "$program" --data-dir "$folder" 2>../err.txt)
+status=$?
+if [ "$status" -ne 1 ] || [ "$(wc -l <err.txt)" -ne 1 ] ||
+  [[ "$(cat err.txt)" != "quenk: cannot use the data folder ${folder:0:160}...: "* ]]; then
+  echo "FAIL: a huge data folder ended with $status and was shown as: $(head -c 300 err.txt)" >&2
   failures=$((failures + 1))
 fi
 
