@@ -30,6 +30,16 @@ inline constexpr size_t kMaxTextBytes = 64;  // a game version, a day, a key
 // The clock's answers stay where a machine's clock can be, from 0 up to
 // 2^31 seconds, so that the game can take them as 32 bits.
 inline constexpr int64_t kMaxClockSeconds = int64_t{1} << 31;
+// A fingerprint of the screen before every this many pauses: all the writer
+// ever writes.
+inline constexpr uint32_t kFingerprintEvery = 64;
+// The most answers (keys, held keys, the clock) a game reads between two
+// pauses. A tick reads the most: its key and the rest of the key queue
+// drained (at most the queue's 16 slots' worth, the empty answer included),
+// five held keys and the clock, 22 in all; keys arrive only while the game
+// pauses. Three times that leaves room, and bounds what one pause of a
+// replay can cost.
+inline constexpr int kMaxAnswersBetweenPauses = 64;
 // Restoring the random source replays its draws: a tenth of a second's work.
 inline constexpr uint64_t kMaxRandomDraws = 20'000'000;
 
