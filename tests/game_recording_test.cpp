@@ -154,10 +154,16 @@ TEST_F(GameRecordingTest, AnAnswerChangedInTheMiddleIsCaught) {
     AnswerReader reader(r.answers);
     Answer answer{};
     int keys = 0;
+    std::string lastKey;
     while (reader.Next(answer)) {
       if (answer.kind == Answer::Kind::NoKey && ++keys == 200) {
         answer = Answer{Answer::Kind::NewKey, 0, std::string(kKeyEscape)};
       }
+      // Written as the writer would: a key taken again is the same key.
+      if (answer.kind == Answer::Kind::NewKey && answer.key == lastKey) {
+        answer = Answer{Answer::Kind::SameKey, 0, {}};
+      }
+      if (answer.kind == Answer::Kind::NewKey) lastKey = answer.key;
       AppendAnswer(answers, answer);
     }
     r.answers = answers;

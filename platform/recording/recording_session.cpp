@@ -178,6 +178,9 @@ void StartRecording(const RecordingHeader& header) {
   session.header.randomSeed = random.seed;
   session.header.randomDraws = random.draws;
   session.header.clockStart = WholeSeconds(clock);
+  session.header.playedAt = std::chrono::duration_cast<std::chrono::seconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
   session.header.fingerprintEvery = kFingerprintEvery;
   session.lastSecond = session.header.clockStart;
   session.mode = Mode::Recording;

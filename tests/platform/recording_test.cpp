@@ -213,7 +213,7 @@ TEST(RecordingTest, DamagedOrForeignFilesAreRefusedWithAReason) {
   PutVarint(otherFormat, kRecordingFormatVersion + 1);
   struct Case {
     std::string bytes;
-    const char* reason;
+    std::string reason;
   };
   const Case cases[] = {
       {"", "not a Quenk recording"},
@@ -221,7 +221,7 @@ TEST(RecordingTest, DamagedOrForeignFilesAreRefusedWithAReason) {
       {good.substr(0, good.size() - 1), "checksum"},
       {good.substr(0, 12), "checksum"},
       {good + "x", "checksum"},
-      {Sealed(otherFormat), "recording format 2"},
+      {Sealed(otherFormat), "recording format " + std::to_string(kRecordingFormatVersion + 1)},
       {Sealed(std::string("\x01\x7f", 2)), "header"},
   };
   for (const Case& c : cases) {
