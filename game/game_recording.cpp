@@ -233,9 +233,9 @@ ReplayedGame ReplayGame(std::string_view recording, const PlaybackLimits& limits
   replay.replayed.playedAt = header.playedAt;
   replay.dayBefore = DailyChallengeDay();
   std::string stopped;
-  if (!CarriedStatePossible(header, stopped)) {
-  } else if (RestoreCarriedState(header.carried), UseRecordedDay(header.day, stopped)) {
-    stopped = PlayReplayedGame();
+  if (CarriedStatePossible(header, stopped)) {
+    RestoreCarriedState(header.carried);
+    if (UseRecordedDay(header.day, stopped)) stopped = PlayReplayedGame();
   }
   return FinishReplay(stopped);
 }
