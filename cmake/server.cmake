@@ -18,6 +18,11 @@ add_custom_command(OUTPUT ${QUENK_SITE_SOURCE}
                    DEPENDS ${site_inputs} ${CMAKE_SOURCE_DIR}/cmake/embed_site.cmake
                    COMMENT "Building the leaderboard page into the server")
 
+# A run's identity: the game a recording holds (the game library decodes it).
+add_library(quenk_run_identity STATIC verify/run_identity.cpp)
+target_include_directories(quenk_run_identity PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(quenk_run_identity PUBLIC quenk_game OpenSSL::Crypto)
+
 # The server without its verifier and its page: the HTTP API, the rules of a
 # submission and both stores.
 add_library(quenk_server STATIC
@@ -28,7 +33,7 @@ add_library(quenk_server STATIC
 target_include_directories(quenk_server PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quenk_server PUBLIC PkgConfig::HTTPLIB PkgConfig::PQXX SQLite::SQLite3
                                           OpenSSL::Crypto nlohmann_json::nlohmann_json
-                                          Threads::Threads)
+                                          Threads::Threads quenk_run_identity)
 
 # The seam's real side: runs proved by the game itself.
 add_library(quenk_server_verify STATIC server/replay_verifier.cpp)

@@ -16,32 +16,90 @@ namespace {
 
 std::function<void(std::string)> gameSink;
 
+// How a carried value stands at a game's start.
+enum class Carried {
+  Reset,   // the game sets it before it reads it: it makes no difference
+  Zero,    // always 0 when a game starts (the title and instructions see to it)
+  Flag,    // kFalse or kTrue
+  Count,   // 0 and up
+  Second,  // the clock's second at the previous tick (ThisSecond)
+};
+
+struct CarriedField {
+  int32_t* value;
+  Carried rule;
+};
+
 // Every program-wide value, in a fixed order: the records field by field.
-std::vector<int32_t*> CarriedFields() {
+std::vector<CarriedField> CarriedFields() {
   GameRecord& g = GameState;
   HoistRecord& h = HoistState;
   TruckRecord& t = TruckState;
-  return {
-      &g.QuitConfirmed, &g.TitleChoice,     &g.TimeOver,         &g.StageCleared,   &g.TimeLeft,
-      &g.Stage,         &g.Score,           &g.HiScore,          &g.TimeColour,     &g.TimeBonus,
-      &g.LetterCount,   &g.NextLetter,      &g.BackgroundColour, &ShowInstructions, &h.HoistColumn,
-      &h.HoistRow,      &h.PrevHoistColumn, &h.PrevHoistRow,     &h.HoistAction,    &h.MoveBlocked,
-      &h.Holding,       &h.HeldGlyph,       &h.SpaceLatch,       &t.TruckPhase,     &t.TruckColumn,
-      &t.TruckStop,     &t.TruckTicks,      &t.TruckCargo,       &t.TruckParity,    &BonusShown,
-      &BonusTicks,      &LastSecond,        &ThisSecond};
+  using enum Carried;
+  return {{&g.QuitConfirmed, Reset},
+          {&g.TitleChoice, Zero},
+          {&g.TimeOver, Reset},
+          {&g.StageCleared, Reset},
+          {&g.TimeLeft, Reset},
+          {&g.Stage, Reset},
+          {&g.Score, Reset},
+          {&g.HiScore, Count},
+          {&g.TimeColour, Reset},
+          {&g.TimeBonus, Reset},
+          {&g.LetterCount, Reset},
+          {&g.NextLetter, Reset},
+          {&g.BackgroundColour, Reset},
+          {&ShowInstructions, Zero},
+          {&h.HoistColumn, Reset},
+          {&h.HoistRow, Reset},
+          {&h.PrevHoistColumn, Reset},
+          {&h.PrevHoistRow, Reset},
+          {&h.HoistAction, Reset},
+          {&h.MoveBlocked, Reset},
+          {&h.Holding, Reset},
+          {&h.HeldGlyph, Reset},
+          {&h.SpaceLatch, Flag},
+          {&t.TruckPhase, Reset},
+          {&t.TruckColumn, Reset},
+          {&t.TruckStop, Reset},
+          {&t.TruckTicks, Reset},
+          {&t.TruckCargo, Reset},
+          {&t.TruckParity, Reset},
+          {&BonusShown, Flag},
+          {&BonusTicks, Count},
+          {&LastSecond, Reset},
+          {&ThisSecond, Second}};
 }
+
+// Where BonusTicks and BonusShown stand in CarriedFields(): a note counts
+// down only while shown.
+constexpr size_t kBonusShownAt = 29, kBonusTicksAt = 30;
 
 std::vector<int32_t> CarriedState() {
   std::vector<int32_t> values;
-  for (const int32_t* field : CarriedFields()) values.push_back(*field);
+  for (const CarriedField& field : CarriedFields()) values.push_back(*field.value);
   return values;
 }
 
-bool RestoreCarriedState(const std::vector<int32_t>& values) {
-  const std::vector<int32_t*> fields = CarriedFields();
-  if (values.size() != fields.size()) return false;
-  for (size_t i = 0; i < fields.size(); ++i) *fields[i] = values[i];
-  return true;
+bool Possible(Carried rule, int32_t value, int64_t clockStart) {
+  switch (rule) {
+    case Carried::Reset:
+      return true;
+    case Carried::Zero:
+      return value == 0;
+    case Carried::Flag:
+      return value == kFalse || value == kTrue;
+    case Carried::Count:
+      return value >= 0;
+    case Carried::Second:
+      return value >= 0 && value <= clockStart;  // read before this game began
+  }
+  return false;
+}
+
+void RestoreCarriedState(const std::vector<int32_t>& values) {
+  const std::vector<CarriedField> fields = CarriedFields();
+  for (size_t i = 0; i < fields.size(); ++i) *fields[i].value = values[i];
 }
 
 // The day of a recording, checked and put in place for its playback.
@@ -56,6 +114,48 @@ bool UseRecordedDay(const std::string& day, std::string& reason) {
 }
 
 }  // namespace
+
+bool CarriedStatePossible(const RecordingHeader& header, std::string& reason) {
+  const std::vector<CarriedField> fields = CarriedFields();
+  if (header.carried.size() != fields.size()) {
+    reason = "the game's starting state does not fit this version of the game";
+    return false;
+  }
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (!Possible(fields[i].rule, header.carried[i], header.clockStart)) {
+      reason = "the game's starting state holds a value no game starts with (" + std::to_string(i) +
+               ": " + std::to_string(header.carried[i]) + ")";
+      return false;
+    }
+  }
+  if (header.carried[kBonusTicksAt] > kBonusTicks ||
+      (header.carried[kBonusTicksAt] > 0 && header.carried[kBonusShownAt] != kTrue)) {
+    reason = "the game's starting state holds a bonus note no game starts with";
+    return false;
+  }
+  return true;
+}
+
+bool CanonicalGame(Recording& recording, std::string& reason) {
+  RecordingHeader& header = recording.header;
+  if (!CarriedStatePossible(header, reason)) return false;
+  const std::vector<CarriedField> fields = CarriedFields();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    int32_t& value = header.carried[i];
+    if (fields[i].rule == Carried::Reset) value = 0;
+    // The game only asks whether the clock's second has changed since the
+    // previous tick: of the seconds before the start, only the start's own
+    // counts apart.
+    if (fields[i].rule == Carried::Second) value = value == header.clockStart ? 1 : 0;
+  }
+  header.clockStart = 1;
+  header.playedAt = 0;
+  header.formatVersion = kRecordingFormatVersion;
+  // A daily seeds every stage from its day: where the random source stood
+  // makes no difference.
+  if (!header.day.empty()) header.randomSeed = header.randomDraws = 0;
+  return true;
+}
 
 void RecordEveryGame(std::function<void(std::string recording)> onGame) {
   gameSink = std::move(onGame);
@@ -130,12 +230,12 @@ ReplayedGame ReplayGame(std::string_view recording, const PlaybackLimits& limits
   if (!StartPlayback(recording, limits, header, replay.replayed.reason)) return replay.replayed;
   replay.replayed.day = header.day;
   replay.replayed.gameVersion = header.gameVersion;
+  replay.replayed.playedAt = header.playedAt;
   replay.dayBefore = DailyChallengeDay();
   std::string stopped;
-  if (!RestoreCarriedState(header.carried)) {
-    stopped = "the game's starting state does not fit this version of the game";
-  } else if (UseRecordedDay(header.day, stopped)) {
-    stopped = PlayReplayedGame();
+  if (CarriedStatePossible(header, stopped)) {
+    RestoreCarriedState(header.carried);
+    if (UseRecordedDay(header.day, stopped)) stopped = PlayReplayedGame();
   }
   return FinishReplay(stopped);
 }

@@ -85,6 +85,7 @@ int32_t LetterColour(int32_t glyph);
 inline constexpr int32_t kTrue = -1;
 inline constexpr int32_t kFalse = 0;
 inline constexpr int32_t kBlank = 32;
+inline constexpr int32_t kBonusTicks = 6;  // a bonus note's ticks on show
 inline constexpr int32_t kStarGlyph = 42;
 inline constexpr int32_t kStarColour = 0;
 inline constexpr int32_t kBedGlyph = 95;  // "_", an empty bed cell of the truck

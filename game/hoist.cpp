@@ -18,7 +18,6 @@ constexpr int32_t kBottomRow = 24;
 constexpr int32_t kFieldTop = 7;  // beside the cable above this only the hoist stands
 constexpr int32_t kBedRow = 25;
 constexpr int32_t kMaxTimeLeft = 999;
-constexpr int32_t kBonusTicks = 6;
 
 bool Held(int32_t scanCode) {
   return IsKeyDown(scanCode) != 0;

@@ -7,8 +7,8 @@ RunVerifier MakeReplayVerifier(double maxReplaySeconds) {
     VerifyLimits limits;
     limits.maxSeconds = maxReplaySeconds;
     const VerifiedRun run = VerifyRun(recording, limits);
-    return RunVerdict{run.whole, run.reason, run.score,      run.stage,
-                      run.ticks, run.day,    run.gameVersion};
+    return RunVerdict{run.whole, run.reason, run.score,       run.stage,
+                      run.ticks, run.day,    run.gameVersion, run.playedAt};
   };
 }
 

@@ -4,11 +4,13 @@
 
 #include <stdexcept>
 
-namespace {
-constexpr size_t kHexDigits = 64;
-}
+#include "verify/run_identity.h"
 
-std::string RunHash(std::string_view recording) {
+namespace {
+
+constexpr size_t kHexDigits = 64;
+
+std::string BytesHash(std::string_view recording) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_Digest(recording.data(), recording.size(), digest, &length, EVP_sha256(), nullptr) != 1)
@@ -20,6 +22,16 @@ std::string RunHash(std::string_view recording) {
     hex += kDigits[digest[i] & 15];
   }
   return hex;
+}
+
+}  // namespace
+
+std::string RunHash(std::string_view recording) {
+  std::string reason;
+  if (auto identity = RunIdentity(recording, reason)) return *identity;
+  // Not a game that could be played: the verifier refuses it; its bytes key
+  // the look-up meanwhile.
+  return BytesHash(recording);
 }
 
 bool IsRunHash(std::string_view text) {

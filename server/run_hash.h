@@ -1,5 +1,6 @@
-// A run's identity: the SHA-256 of its recording, in lower-case hex. The same
-// recording submitted twice is the same run.
+// A run's identity: the game its recording holds (verify/run_identity.h), in
+// lower-case hex, so that the same game sent twice, in whatever bytes, is the
+// same run. Bytes that hold no playable game have their own SHA-256 instead.
 #pragma once
 
 #include <string>

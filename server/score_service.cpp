@@ -8,6 +8,10 @@
 
 namespace {
 
+// How far ahead of the server's clock a player's clock may be.
+constexpr int64_t kClockSkewSeconds = 300;
+constexpr int64_t kSecondsPerDay = 86400;
+
 constexpr int kCreated = 201, kOk = 200, kBadRequest = 400, kTooLarge = 413, kUnprocessable = 422,
               kTooMany = 429, kUnavailable = 503;
 
@@ -75,13 +79,24 @@ std::string ScoreService::Judge(const RunVerdict& verdict) const {
   if (verdict.gameVersion != options_.gameVersion)
     return "the recording was made by Quenk " + verdict.gameVersion + "; this server takes " +
            options_.gameVersion;
+  const int64_t now = Now();
+  if (verdict.playedAt == 0)
+    return "the recording does not say when it was played (an older format); play the game "
+           "again with this version";
+  if (verdict.playedAt > now + kClockSkewSeconds)
+    return "the recording says it was played later than now; check the clock of its machine";
+  if (verdict.playedAt < now - options_.maxRunAgeSeconds)
+    return "the recording was played more than " +
+           std::to_string(options_.maxRunAgeSeconds / kSecondsPerDay) +
+           " days ago; this server takes newer games";
   if (verdict.day.empty()) return "";
   const std::optional<int64_t> start = DayStart(verdict.day);
   if (!start) return "the recording names no real day";
-  const int64_t now = Now(), end = *start + 86400;
+  const int64_t end = *start + kSecondsPerDay;
   if (now > end + options_.dailyGraceSeconds)
     return "the daily challenge of " + verdict.day + " is over";
-  if (now < *start - options_.dailyGraceSeconds)
-    return "the daily challenge of " + verdict.day + " has not begun";
+  if (now < *start) return "the daily challenge of " + verdict.day + " has not begun";
+  if (verdict.playedAt + kClockSkewSeconds < *start)
+    return "the daily challenge of " + verdict.day + " was played before its day began";
   return "";
 }

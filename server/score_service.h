@@ -18,6 +18,7 @@ struct ServiceOptions {
   std::string gameVersion;                // the only version whose runs are taken
   size_t maxRecordingBytes = 256 * 1024;  // far above a long game's recording
   int64_t dailyGraceSeconds = 3600;       // for games finished just after midnight
+  int64_t maxRunAgeSeconds = 7 * 86400;   // a game played longer ago is refused
   RateLimits rates;
   bool behindProxy = false;      // count limits for X-Forwarded-For's last address
   std::function<int64_t()> now;  // seconds since 1970; the system clock if empty

@@ -80,6 +80,7 @@ int RunServer(int argc, char** argv, const VerifierMaker& makeVerifier, const ch
   serviceOptions.gameVersion = gameVersion;
   serviceOptions.rates = options->rates;
   serviceOptions.behindProxy = options->behindProxy;
+  serviceOptions.maxRunAgeSeconds = options->maxRunAgeDays * 86400;
   ScoreService service(*store, makeVerifier(options->maxReplaySeconds), serviceOptions);
   return Serve(*options, service);
 }

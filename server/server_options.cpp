@@ -18,6 +18,8 @@ const char* const kServerHelp =
     "  --submissions-per-minute N      per client address (30)\n"
     "  --replay-seconds-per-minute S   replay time per client address (10)\n"
     "  --max-replay-seconds S          for one submission (2)\n"
+    "  --max-run-age-days N            refuse games played more than N days\n"
+    "                                  ago (7)\n"
     "  --behind-proxy      count the limits for the address a reverse proxy\n"
     "                      puts last in X-Forwarded-For\n"
     "  --help              show this help and exit\n"
@@ -25,6 +27,8 @@ const char* const kServerHelp =
     "The leaderboard page is at /scores/, the API under /api/ (see the README).\n";
 
 namespace {
+
+constexpr double kMaxRunAgeDays = 36500;
 
 bool ParseNumber(std::string_view text, double& out) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -52,6 +56,8 @@ bool Apply(std::string_view name, std::string_view value, ServerOptions& o) {
     o.rates.replaySecondsPerMinute = number;
   else if (name == "--max-replay-seconds")
     o.maxReplaySeconds = number;
+  else if (name == "--max-run-age-days" && number <= kMaxRunAgeDays && number == int64_t(number))
+    o.maxRunAgeDays = int64_t(number);
   else
     return false;
   return !value.empty();
@@ -63,7 +69,8 @@ constexpr std::string_view kValued[] = {"--db",
                                         "--site",
                                         "--submissions-per-minute",
                                         "--replay-seconds-per-minute",
-                                        "--max-replay-seconds"};
+                                        "--max-replay-seconds",
+                                        "--max-run-age-days"};
 
 }  // namespace
 

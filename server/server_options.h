@@ -13,6 +13,7 @@ struct ServerOptions {
   std::string site;  // the web version's folder, served at / when given
   RateLimits rates;
   double maxReplaySeconds = 2.0;  // one submission's replay
+  int64_t maxRunAgeDays = 7;      // a game played longer ago is refused
   bool behindProxy = false;
   bool help = false;
 };

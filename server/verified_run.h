@@ -15,6 +15,7 @@ struct RunVerdict {
   int64_t ticks = 0;
   std::string day;          // "YYYY-MM-DD" for a daily challenge, "" for the ordinary game
   std::string gameVersion;  // from the recording's header
+  int64_t playedAt = 0;     // UTC seconds since 1970 at its start; 0: not said (format 1)
 };
 
 // Replays a recording. Called by one thread at a time (the service holds a

@@ -154,10 +154,16 @@ TEST_F(GameRecordingTest, AnAnswerChangedInTheMiddleIsCaught) {
     AnswerReader reader(r.answers);
     Answer answer{};
     int keys = 0;
+    std::string lastKey;
     while (reader.Next(answer)) {
       if (answer.kind == Answer::Kind::NoKey && ++keys == 200) {
         answer = Answer{Answer::Kind::NewKey, 0, std::string(kKeyEscape)};
       }
+      // Written as the writer would: a key taken again is the same key.
+      if (answer.kind == Answer::Kind::NewKey && answer.key == lastKey) {
+        answer = Answer{Answer::Kind::SameKey, 0, {}};
+      }
+      if (answer.kind == Answer::Kind::NewKey) lastKey = answer.key;
       AppendAnswer(answers, answer);
     }
     r.answers = answers;
@@ -165,6 +171,35 @@ TEST_F(GameRecordingTest, AnAnswerChangedInTheMiddleIsCaught) {
   const VerifiedRun run = VerifyRun(forged, VerifyLimits{});
   EXPECT_FALSE(run.whole);
   EXPECT_NE(run.reason.find("at tick"), std::string::npos) << run.reason;
+}
+
+// The queue drained 900,000 times in one tick: cheap to send (it packs to a
+// few bytes), dear to replay, and more than any game reads between pauses.
+TEST_F(GameRecordingTest, AnswersNoGameCouldReadBetweenTwoPausesAreRefused) {
+  const std::string forged = Forged(games_[0].recording, [](Recording& r) {
+    std::string answers;
+    AnswerReader reader(r.answers);
+    Answer answer{};
+    int pauses = 0;
+    bool keyTaken = false;  // the tick's key: the next key read drains the queue
+    while (reader.Next(answer)) {
+      if (answer.kind == Answer::Kind::Pause) ++pauses, keyTaken = false;
+      const bool drain = answer.kind == Answer::Kind::NoKey && keyTaken;
+      if (answer.kind <= Answer::Kind::NewKey) keyTaken = true;
+      if (drain && pauses == 100) {
+        AppendAnswer(answers, Answer{Answer::Kind::NewKey, 0, "a"});
+        for (int i = 0; i < 900'000; ++i)
+          AppendAnswer(answers, Answer{Answer::Kind::SameKey, 0, {}});
+      }
+      AppendAnswer(answers, answer);
+    }
+    r.answers = answers;
+  });
+  EXPECT_LT(forged.size(), games_[0].recording.size() + 200);
+  const VerifiedRun run = VerifyRun(forged, VerifyLimits{});
+  EXPECT_FALSE(run.whole);
+  EXPECT_NE(run.reason.find("at tick 100 the game reads more than"), std::string::npos)
+      << run.reason;
 }
 
 // Where nothing can unwind the game (the web page's build), a playback that

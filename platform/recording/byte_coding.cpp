@@ -35,6 +35,7 @@ bool GetVarint(std::string_view& in, uint64_t& value) {
     if (i == kMaxVarintBytes - 1 && byte > 1) return false;  // past 64 bits
     value |= static_cast<uint64_t>(byte & 0x7F) << (7 * i);
     if ((byte & 0x80) == 0) {
+      if (byte == 0 && i > 0) return false;  // longer than it needs: not as written
       in.remove_prefix(static_cast<size_t>(i) + 1);
       return true;
     }

@@ -1,5 +1,6 @@
 // Little-endian numbers and LEB128 varints, written to a string and read
-// back from a view that only ever shrinks (a read past the end fails).
+// back from a view that only ever shrinks (a read past the end fails). A
+// varint reads only in its shortest form, the one written.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@ constexpr std::string_view kMagic = "QNKR";
 constexpr int kChecksumBytes = 8;
 constexpr int kSeedBytes = 8;
 constexpr int kFingerprintBytes = 4;
+constexpr uint32_t kPlayedAtSince = 2;  // the format that added the time of play
 
 using Kind = Answer::Kind;
 
@@ -19,6 +20,8 @@ void PutHeader(std::string& out, const RecordingHeader& header) {
   PutFixed(out, header.randomSeed, kSeedBytes);
   PutVarint(out, header.randomDraws);
   PutSignedVarint(out, header.clockStart);
+  if (header.formatVersion >= kPlayedAtSince)
+    PutVarint(out, static_cast<uint64_t>(header.playedAt));
   PutVarint(out, static_cast<uint64_t>(header.pauses));
   PutFixed(out, header.finalFingerprint, kFingerprintBytes);
   PutVarint(out, header.fingerprintEvery);
@@ -45,18 +48,21 @@ bool GetCarried(std::string_view& in, std::vector<int32_t>& carried, std::string
 }
 
 bool GetNumbers(std::string_view& in, RecordingHeader& header) {
+  uint64_t playedAt = 0;
   uint64_t pauses = 0;
   uint64_t fingerprint = 0;
   uint64_t every = 0;
   const bool read = GetFixed(in, header.randomSeed, kSeedBytes) &&
                     GetVarint(in, header.randomDraws) && GetSignedVarint(in, header.clockStart) &&
+                    (header.formatVersion < kPlayedAtSince || GetVarint(in, playedAt)) &&
                     GetVarint(in, pauses) && GetFixed(in, fingerprint, kFingerprintBytes) &&
                     GetVarint(in, every);
-  if (!read || pauses > static_cast<uint64_t>(kMaxRecordingPauses) || every > UINT32_MAX ||
+  if (!read || pauses > static_cast<uint64_t>(kMaxRecordingPauses) || every != kFingerprintEvery ||
       header.randomDraws > kMaxRandomDraws || header.clockStart < 0 ||
-      header.clockStart >= kMaxClockSeconds) {
+      header.clockStart >= kMaxClockSeconds || playedAt >= static_cast<uint64_t>(kMaxPlayedAt)) {
     return false;
   }
+  header.playedAt = static_cast<int64_t>(playedAt);
   header.pauses = static_cast<int64_t>(pauses);
   header.finalFingerprint = static_cast<uint32_t>(fingerprint);
   header.fingerprintEvery = static_cast<uint32_t>(every);
@@ -69,8 +75,9 @@ bool GetHeader(std::string_view& in, RecordingHeader& header, std::string& reaso
     reason = "the format version cannot be read";
     return false;
   }
-  if (version != kRecordingFormatVersion) {
-    reason = "recording format " + std::to_string(version) + ", this game reads format " +
+  if (version < kOldestRecordingFormat || version > kRecordingFormatVersion) {
+    reason = "recording format " + std::to_string(version) + ", this game reads formats " +
+             std::to_string(kOldestRecordingFormat) + " to " +
              std::to_string(kRecordingFormatVersion);
     return false;
   }
@@ -83,12 +90,18 @@ bool GetHeader(std::string_view& in, RecordingHeader& header, std::string& reaso
   return GetCarried(in, header.carried, reason);
 }
 
-// Every answer must read, so that a playback never meets a bad one midway.
+// Every answer must read, so that a playback never meets a bad one midway,
+// and each key as the writer writes it: a key taken again is "the same key".
 bool AnswersRead(std::string_view stream) {
   AnswerReader reader(stream);
   Answer answer{};
+  std::string lastKey;
   while (!reader.AtEnd()) {
     if (!reader.Next(answer)) return false;
+    if (answer.kind == Kind::SameKey && lastKey.empty()) return false;
+    if (answer.kind != Kind::NewKey) continue;
+    if (answer.key == lastKey) return false;
+    lastKey = answer.key;
   }
   return true;
 }
@@ -103,6 +116,11 @@ bool GetAnswers(std::string_view& in, std::string& answers, std::string& reason)
   }
   if (!Decompress(in, size, answers) || !AnswersRead(answers)) {
     reason = "the answers cannot be read";
+    return false;
+  }
+  // One game, one file: the answers packed only as the writer packs them.
+  if (Compress(answers) != in) {
+    reason = "the answers are not packed as this game packs them";
     return false;
   }
   in.remove_prefix(in.size());

@@ -18,7 +18,9 @@
 #include <string_view>
 #include <vector>
 
-inline constexpr uint32_t kRecordingFormatVersion = 1;
+inline constexpr uint32_t kRecordingFormatVersion = 2;
+// Format 1 had no time of play; it still reads.
+inline constexpr uint32_t kOldestRecordingFormat = 1;
 
 // What a reader accepts at most, so that no file can make it allocate or
 // replay without bound: a day of stage ticks, and answers to match.
@@ -30,6 +32,18 @@ inline constexpr size_t kMaxTextBytes = 64;  // a game version, a day, a key
 // The clock's answers stay where a machine's clock can be, from 0 up to
 // 2^31 seconds, so that the game can take them as 32 bits.
 inline constexpr int64_t kMaxClockSeconds = int64_t{1} << 31;
+// A fingerprint of the screen before every this many pauses: all the writer
+// ever writes.
+inline constexpr uint32_t kFingerprintEvery = 64;
+// The most answers (keys, held keys, the clock) a game reads between two
+// pauses. A tick reads the most: its key and the rest of the key queue
+// drained (at most the queue's 16 slots' worth, the empty answer included),
+// five held keys and the clock, 22 in all; keys arrive only while the game
+// pauses. Three times that leaves room, and bounds what one pause of a
+// replay can cost.
+inline constexpr int kMaxAnswersBetweenPauses = 64;
+// A time of play is UTC seconds since 1970, below this (some 34,000 years).
+inline constexpr int64_t kMaxPlayedAt = int64_t{1} << 40;
 // Restoring the random source replays its draws: a tenth of a second's work.
 inline constexpr uint64_t kMaxRandomDraws = 20'000'000;
 
@@ -40,6 +54,7 @@ struct RecordingHeader {
   uint64_t randomSeed = 0;        // the random source's seed and the draws made since,
   uint64_t randomDraws = 0;       // when the game started
   int64_t clockStart = 0;         // the clock's whole seconds when the game started
+  int64_t playedAt = 0;           // UTC seconds since 1970 at the start (format 2; else 0)
   int64_t pauses = 0;             // pauses in the game (every tick, tally step, ...)
   uint32_t finalFingerprint = 0;  // the screen when the game ended
   uint32_t fingerprintEvery = 0;  // a fingerprint before every this many pauses
@@ -79,5 +94,8 @@ class AnswerReader {
 std::string EncodeRecording(const Recording& recording);
 
 // False, with a one-line reason, when the bytes are not a whole recording of
-// this format: never reads past them, never allocates past the limits above.
+// this format, or not in the one form EncodeRecording gives (no longer
+// varints, answers packed as Compress packs them, a key taken again written
+// as such, a fingerprint every kFingerprintEvery pauses): never reads past
+// them, never allocates past the limits above.
 bool DecodeRecording(std::string_view bytes, Recording& recording, std::string& reason);

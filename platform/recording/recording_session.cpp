@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kFingerprintEvery = 64;
 constexpr int32_t kHeldPollMs = 20;
 constexpr int kMaxSpeed = 16;
 constexpr int64_t kTimeCheckEvery = 16;  // pauses between looks at the machine's clock
@@ -33,6 +32,8 @@ struct Session {
   SteadyClock::time_point started;
   int64_t pauses = 0;
   int64_t lastSecond = 0;  // the clock's last answer, or its start
+  int64_t pausedMs = 0;    // playback: the pauses' total so far
+  int answersSincePause = 0;
   std::string lastKey;
 };
 
@@ -87,6 +88,10 @@ Answer Expect(Kind first, Kind last) {
     Stop(AtTick() + " the game reads " + std::string(KindName(first)) +
          " where the recording holds " + KindName(answer.kind));
   }
+  if (answer.kind < Kind::Pause && ++session.answersSincePause > kMaxAnswersBetweenPauses) {
+    Stop(AtTick() + " the game reads more than " + std::to_string(kMaxAnswersBetweenPauses) +
+         " answers between two pauses, more than any game reads");
+  }
   return answer;
 }
 
@@ -140,6 +145,8 @@ void PlayPause(int32_t ms, void (*backendPause)(int32_t)) {
   const Answer pause = Expect(Kind::Pause, Kind::Pause);
   if (pause.value != ms) Stop(AtTick() + " the game pauses otherwise than recorded");
   ++session.pauses;
+  session.pausedMs += ms;
+  session.answersSincePause = 0;
   CheckTime();
   ViewerPause(ms, backendPause);
 }
@@ -171,6 +178,9 @@ void StartRecording(const RecordingHeader& header) {
   session.header.randomSeed = random.seed;
   session.header.randomDraws = random.draws;
   session.header.clockStart = WholeSeconds(clock);
+  session.header.playedAt = std::chrono::duration_cast<std::chrono::seconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
   session.header.fingerprintEvery = kFingerprintEvery;
   session.lastSecond = session.header.clockStart;
   session.mode = Mode::Recording;
@@ -319,6 +329,14 @@ bool PlayClock(double& seconds) {
   if (__builtin_add_overflow(session.lastSecond, clock.value, &second) || second < 0 ||
       second >= kMaxClockSeconds) {
     Stop(AtTick() + " the clock runs out of range");
+  }
+  // A pause of N ms lasts at least N ms, so the whole seconds since the
+  // start keep up with the pauses' total, less the one second that taking
+  // whole seconds may lose; a clock running ahead (a slow machine) is fine.
+  const int64_t passed = second - session.header.clockStart;
+  if (passed < session.pausedMs / 1000) {
+    Stop(AtTick() + " the clock falls behind the pauses: " + std::to_string(passed) + " s after " +
+         std::to_string(session.pausedMs) + " ms of pauses");
   }
   session.lastSecond = second;
   seconds = static_cast<double>(second);

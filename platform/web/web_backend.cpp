@@ -2,6 +2,9 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/backend.h"
 #include "platform/web/canvas_presenter.h"
 #include "platform/web/file_store.h"
@@ -21,7 +24,12 @@ void Pause(int32_t ms) {
   PresentChangedRows(Core());
   PagePause(ms);
   lastPauseMs = ms;
-  emscripten_sleep(ms > 0 ? ms : 0);
+  // A timer may wake a little early by the page's clock; a recording's
+  // clock must see every pause whole, as its replay checks.
+  const double end = emscripten_get_now() + (ms > 0 ? ms : 0);
+  do {
+    emscripten_sleep(static_cast<unsigned>(std::ceil(std::max(0.0, end - emscripten_get_now()))));
+  } while (emscripten_get_now() < end);
   PagePauseEnds();
 }
 

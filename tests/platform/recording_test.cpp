@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/input/keys.h"
 #include "platform/platform.h"
@@ -123,6 +124,53 @@ TEST(RecordingTest, ClockAnswersInWholeSecondsWhileRecording) {
   EXPECT_EQ(recorded, 10.0);
 }
 
+// A backend whose clock runs at `rate` times the pauses, from `origin`: a
+// frozen or slowed clock is a recording made to play with more time than it
+// had; a clock running ahead is a slow machine.
+struct PacedClock {
+  static inline double origin = 0;
+  static inline double rate = 1;
+  static inline int64_t nowMs = 0;
+  static void Use(double from, double pace) {
+    origin = from;
+    rate = pace;
+    nowMs = 0;
+    UseHeadlessBackend();  // a blank screen and no keys
+    UseBackend(
+        Backend{.open = nullptr,
+                .pause = [](int32_t ms) { nowMs += ms; },
+                .clockSeconds = [] { return origin + rate * static_cast<double>(nowMs) / 1000; },
+                .beep = nullptr,
+                .waitForKey = nullptr});
+  }
+};
+
+TEST(RecordingTest, TheClockMustKeepUpWithThePausesAsked) {
+  struct Case {
+    const char* what;
+    double origin;
+    double rate;
+    const char* outcome;  // "whole", or part of the reason
+  };
+  const Case cases[] = {
+      {"frozen", 50.0, 0.0,
+       "at tick 17 the clock falls behind the pauses: 0 s after 1050 ms of pauses"},
+      {"at half the pace", 50.0, 0.5, "the clock falls behind the pauses"},
+      {"at the pace from a whole second", 50.0, 1.0, "whole"},
+      {"at the pace from just before a second", 50.999, 1.0, "whole"},
+      {"ahead (a slow machine)", 50.25, 3.0, "whole"},
+  };
+  for (const Case& c : cases) {
+    PacedClock::Use(c.origin, c.rate);
+    SeedRandom(3.0);
+    StartRecording(RecordingHeader{});
+    RunEcho(kEchoTicks);
+    const std::string bytes = TakeRecording();
+    const std::string played = PlayEcho(bytes, kEchoTicks);
+    EXPECT_NE(played.find(c.outcome), std::string::npos) << c.what << ": " << played;
+  }
+}
+
 TEST(RecordingTest, ViewerKeysHoldSpeedUpAndEnd) {
   SetPlaybackSpeed(1);
   SetPlaybackHeld(false);
@@ -165,7 +213,7 @@ TEST(RecordingTest, DamagedOrForeignFilesAreRefusedWithAReason) {
   PutVarint(otherFormat, kRecordingFormatVersion + 1);
   struct Case {
     std::string bytes;
-    const char* reason;
+    std::string reason;
   };
   const Case cases[] = {
       {"", "not a Quenk recording"},
@@ -173,7 +221,7 @@ TEST(RecordingTest, DamagedOrForeignFilesAreRefusedWithAReason) {
       {good.substr(0, good.size() - 1), "checksum"},
       {good.substr(0, 12), "checksum"},
       {good + "x", "checksum"},
-      {Sealed(otherFormat), "recording format 2"},
+      {Sealed(otherFormat), "recording format " + std::to_string(kRecordingFormatVersion + 1)},
       {Sealed(std::string("\x01\x7f", 2)), "header"},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include "tests/server/fake_verifier.h"
 
+#include <chrono>
 #include <map>
 #include <sstream>
 
@@ -30,6 +31,16 @@ RunVerdict FakeVerify(std::string_view recording) {
     return verdict;
   }
   verdict.day = fields["day"];
+  try {
+    verdict.playedAt = fields.contains("played")
+                           ? std::stoll(fields["played"])
+                           : std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+  } catch (const std::exception&) {
+    verdict.reason = "a bad time of play";
+    return verdict;
+  }
   verdict.whole = true;
   return verdict;
 }

@@ -3,10 +3,12 @@
 // reaches, and a damaged recording is refused and changes nothing.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/recording/recording_format.h"
 #include "server/replay_verifier.h"
 #include "tests/server/local_server.h"
 
@@ -28,6 +30,27 @@ int64_t OutcomeScore(const std::string& name) {
   return word == "score" ? score : -1;
 }
 
+// A kept recording (format 1, which does not say when it was played) as the
+// same game played `ago` seconds before now, with its clock started `shift`
+// seconds later: what the writer writes today.
+std::string PlayedNow(const std::string& kept, int64_t ago = 0, int64_t shift = 0) {
+  Recording recording;
+  std::string reason;
+  EXPECT_TRUE(DecodeRecording(kept, recording, reason)) << reason;
+  recording.header.formatVersion = kRecordingFormatVersion;
+  recording.header.playedAt = std::chrono::duration_cast<std::chrono::seconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count() -
+                              ago;
+  recording.header.clockStart += shift;
+  recording.header.carried.back() += static_cast<int32_t>(shift);  // the clock's last second
+  return EncodeRecording(recording);
+}
+
+std::string Kept(const char* name) {
+  return ReadFile(std::string(QUENK_REPLAY_DIR) + "/" + name + ".qrec");
+}
+
 class ReplayedRunsTest : public testing::Test {
  protected:
   LocalServer server_{MakeReplayVerifier(10.0), ReplayGameVersion()};
@@ -35,7 +58,7 @@ class ReplayedRunsTest : public testing::Test {
 
 TEST_F(ReplayedRunsTest, EachRecordingIsRankedAtTheScoreItsReplayReaches) {
   for (const char* name : {"cleared_stage_1", "time_over", "quit"}) {
-    const std::string recording = ReadFile(std::string(QUENK_REPLAY_DIR) + "/" + name + ".qrec");
+    const std::string recording = PlayedNow(Kept(name));
     ASSERT_FALSE(recording.empty()) << name;
     const auto result = server_.Submit(recording, "Tester");
     ASSERT_TRUE(result) << name;
@@ -51,8 +74,31 @@ TEST_F(ReplayedRunsTest, EachRecordingIsRankedAtTheScoreItsReplayReaches) {
   EXPECT_GE(board[1].run.score, board[2].run.score);
 }
 
+// The same game in other bytes (played a minute later by its header, its
+// clock started a second later) is the run already kept, under its first name.
+TEST_F(ReplayedRunsTest, OneGameIsOneEntryUnderItsFirstName) {
+  const auto first = server_.Submit(PlayedNow(Kept("cleared_stage_1")), "Owner");
+  ASSERT_EQ(first->status, 201) << first->body;
+  const auto again = server_.Submit(PlayedNow(Kept("cleared_stage_1"), 60, 1), "Thief");
+  ASSERT_EQ(again->status, 200) << again->body;
+  EXPECT_EQ(nlohmann::json::parse(again->body)["name"], "Owner");
+  EXPECT_EQ(server_.store().Board("", 10, 0).size(), 1u);
+}
+
+// A recording that does not say when it was played, or says long ago.
+TEST_F(ReplayedRunsTest, AGameOfNoKnownOrLongPastTimeIsRefused) {
+  for (const std::string& recording :
+       {Kept("time_over"), PlayedNow(Kept("time_over"), 30 * 86400)}) {
+    const auto result = server_.Submit(recording, "Late");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 422) << result->body;
+    EXPECT_NE(result->body.find("played"), std::string::npos) << result->body;
+  }
+  EXPECT_TRUE(server_.store().Board("", 10, 0).empty());
+}
+
 TEST_F(ReplayedRunsTest, ADamagedRecordingIsRefusedWithItsReason) {
-  const std::string recording = ReadFile(std::string(QUENK_REPLAY_DIR) + "/cleared_stage_1.qrec");
+  const std::string recording = PlayedNow(Kept("cleared_stage_1"));
   std::vector<std::string> damaged = {recording.substr(0, recording.size() / 2),
                                       recording.substr(0, recording.size() - 1), recording + "x"};
   for (size_t at : {size_t{4}, recording.size() / 2, recording.size() - 2}) {

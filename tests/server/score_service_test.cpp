@@ -13,6 +13,11 @@
 namespace {
 
 constexpr int64_t kNoon13 = 1797163200;  // 2026-12-13 12:00:00 UTC
+constexpr int64_t kDay = 86400;
+
+std::string PlayedAt(const std::string& recording, int64_t seconds) {
+  return recording + " played=" + std::to_string(seconds);
+}
 
 class ScoreServiceTest : public testing::Test {
  protected:
@@ -23,9 +28,16 @@ class ScoreServiceTest : public testing::Test {
             *store_,
             [this](std::string_view recording) {
               ++replays_;
-              return FakeVerify(recording);
+              return Verify(recording);
             },
             Options()) {}
+
+  // A game just played, by this test's clock, unless the recording says when.
+  RunVerdict Verify(std::string_view recording) const {
+    RunVerdict verdict = FakeVerify(recording);
+    if (recording.find(" played=") == std::string_view::npos) verdict.playedAt = now_;
+    return verdict;
+  }
 
   ServiceOptions Options() {
     ServiceOptions options;
@@ -82,6 +94,12 @@ TEST_F(ScoreServiceTest, EveryRefusalSaysWhyAndChangesNothing) {
       {"daily long over", FakeRecording(1, "2026-12-11"), "Ann", 422},
       {"daily not begun", FakeRecording(1, "2026-12-15"), "Ann", 422},
       {"no such day", FakeRecording(1, "2026-02-30"), "Ann", 422},
+      {"no time of play", PlayedAt(FakeRecording(1), 0), "Ann", 422},
+      {"played in 1970", PlayedAt(FakeRecording(1), 1), "Ann", 422},
+      {"played eight days ago", PlayedAt(FakeRecording(1), kNoon13 - 8 * kDay), "Ann", 422},
+      {"played in an hour", PlayedAt(FakeRecording(1), kNoon13 + 3600), "Ann", 422},
+      {"daily played before its day", PlayedAt(FakeRecording(1, "2026-12-13"), kNoon13 - kDay),
+       "Ann", 422},
   };
   for (const Refusal& r : refusals) {
     const auto result = service_.Submit(r.recording, r.name, "a");
@@ -104,10 +122,40 @@ TEST_F(ScoreServiceTest, ADailyIsTakenUntilAnHourAfterItsDayEnds) {
   EXPECT_EQ(store_->Board("2026-12-13", 10, 0).size(), 1u);
 }
 
+// No table opens before its day by the server's clock; a player's clock may
+// run a little ahead, and a game may be some days old.
+TEST_F(ScoreServiceTest, ADayBeginsAtMidnightAndAGameIsOfNowOrTheLastDays) {
+  const int64_t midnight = *DayStart("2026-12-14");
+  struct Case {
+    const char* what;
+    int64_t now;
+    std::string recording;
+    int status;
+  };
+  const Case cases[] = {
+      {"tomorrow's daily at 23:30", midnight - 1800, FakeRecording(5, "2026-12-14", 1), 422},
+      {"a daily at its midnight", midnight, FakeRecording(5, "2026-12-14", 2), 201},
+      {"a clock a minute ahead", kNoon13, PlayedAt(FakeRecording(5, "", 3), kNoon13 + 60), 201},
+      {"six days old", kNoon13, PlayedAt(FakeRecording(5, "", 4), kNoon13 - 6 * kDay), 201},
+  };
+  for (const Case& c : cases) {
+    now_ = c.now;
+    const auto result = service_.Submit(c.recording, "Ann", "a");
+    EXPECT_EQ(result.status, c.status) << c.what << ": " << result.error;
+  }
+  ServiceOptions options = Options();
+  options.maxRunAgeSeconds = 5 * kDay;
+  ScoreService strict(
+      *store_, [this](std::string_view r) { return Verify(r); }, options);
+  EXPECT_EQ(strict.Submit(PlayedAt(FakeRecording(5, "", 5), kNoon13 - 6 * kDay), "Ann", "a").status,
+            422);
+}
+
 TEST_F(ScoreServiceTest, AnAddressThatSendsTooMuchIsToldToWait) {
   ServiceOptions options = Options();
   options.rates = {.submissionsPerMinute = 1, .submissionBurst = 2};
-  ScoreService strict(*store_, FakeVerify, options);
+  ScoreService strict(
+      *store_, [this](std::string_view r) { return Verify(r); }, options);
   EXPECT_EQ(strict.Submit(FakeRecording(1, "", 1), "Ann", "a").status, 201);
   EXPECT_EQ(strict.Submit(FakeRecording(1, "", 2), "Ann", "a").status, 201);
   EXPECT_EQ(strict.Submit(FakeRecording(1, "", 3), "Ann", "a").status, 429);
@@ -121,9 +169,9 @@ TEST_F(ScoreServiceTest, ReplayTimeIsLimitedPerAddress) {
   options.rates.replaySecondsPerMinute = 0.001;
   ScoreService slow(
       *store_,
-      [](std::string_view recording) {
+      [this](std::string_view recording) {
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        return FakeVerify(recording);
+        return Verify(recording);
       },
       options);
   EXPECT_EQ(slow.Submit(FakeRecording(1, "", 1), "Ann", "a").status, 201);
