@@ -20,6 +20,8 @@ const std::string kUsage =
     "             [--record FILE [--force]]\n"
     "       quenk [--window] --replay FILE\n"
     "       quenk --verify FILE\n"
+    "       quenk [--data-dir DIR | --user-data] --submit URL FILE [--name NAME]\n"
+    "       quenk [--data-dir DIR | --user-data] --player [LINE]\n"
     "       quenk --help | --version\n";
 const char* const kVersionLine = R"(quenk [0-9]+\.[0-9]+\.[0-9]+)";
 
@@ -76,6 +78,8 @@ TEST(CommandLineTest, HelpAndVersionEndWithStatus0OnStandardOutput) {
       {{"--help", "--bogus"}, kUsageLine, "hiscore.txt"},
       {{"--help"}, kUsageLine, "--record FILE"},
       {{"--help"}, kUsageLine, "daily.txt"},
+      {{"--help"}, kUsageLine, "--submit URL FILE"},
+      {{"--help"}, kUsageLine, "player.txt"},
   };
   for (const auto& c : cases) {
     const CommandLine command = Read(c.arguments);
@@ -132,6 +136,45 @@ TEST(CommandLineTest, RecordReplayVerifyAndDailyTakeTheirFiles) {
   EXPECT_TRUE(verify.recordPath.empty() && verify.replayPath.empty() && !verify.daily);
 }
 
+// A player line is taken after --player when it cannot be an option: it
+// holds a space, which no option does, even when its token begins with '-'.
+TEST(CommandLineTest, SubmitNameAndPlayerTakeTheirArguments) {
+  const std::string line = "-" + std::string(42, 'a') + " Ann Lee";
+  const struct {
+    std::vector<const char*> arguments;
+    const char* url;
+    const char* path;
+    const char* name;
+    bool player;
+    const char* playerLine;
+    const char* dataDir;
+  } cases[] = {
+      {{"--submit", "http://h:8080/", "run.qrec"}, "http://h:8080/", "run.qrec", "", false, "", ""},
+      {{"--name", "Ann Lee", "--submit", "u", "-odd", "--data-dir", "d"},
+       "u",
+       "-odd",
+       "Ann Lee",
+       false,
+       "",
+       "d"},
+      {{"--player"}, "", "", "", true, "", ""},
+      {{"--player", "--data-dir", "d"}, "", "", "", true, "", "d"},
+      {{"--user-data", "--player", line.c_str()}, "", "", "", true, line.c_str(), ""},
+      {{"--player", "TOKEN Alice", "--data-dir=d"}, "", "", "", true, "TOKEN Alice", "d"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine command = Read(c.arguments);
+    const std::string shown = c.arguments.front();
+    EXPECT_TRUE(command.play) << shown << ": " << command.errors;
+    EXPECT_EQ(command.submitUrl, c.url) << shown;
+    EXPECT_EQ(command.submitPath, c.path) << shown;
+    EXPECT_EQ(command.playerName, c.name) << shown;
+    EXPECT_EQ(command.player, c.player) << shown;
+    EXPECT_EQ(command.playerLine, c.playerLine) << shown;
+    EXPECT_EQ(command.dataDir, c.dataDir) << shown;
+  }
+}
+
 TEST(CommandLineTest, AMissingFileOrOptionsThatDoNotGoTogetherAreErrors) {
   const struct {
     std::vector<const char*> arguments;
@@ -151,6 +194,28 @@ TEST(CommandLineTest, AMissingFileOrOptionsThatDoNotGoTogetherAreErrors) {
       {{"--replay", "a", "--data-dir=d"}, "quenk: --replay goes with no option but --window"},
       {{"--replay", "a", "--user-data"}, "quenk: --replay goes with no option but --window"},
       {{"--force"}, "quenk: --force goes with --record"},
+      {{"--submit", "http://h"},
+       "quenk: option '--submit' needs the server's address and a file name"},
+      {{"--submit", "http://h", "--name", "A"},
+       "quenk: option '--submit' needs the server's address and a file name"},
+      {{"--submit", "u", "a", "--submit", "u", "b"}, "quenk: option '--submit' given twice"},
+      {{"--submit", "u", "a", "--window"},
+       "quenk: --submit goes with no option but --name, --data-dir and --user-data"},
+      {{"--daily", "--submit", "u", "a"},
+       "quenk: --submit goes with no option but --name, --data-dir and --user-data"},
+      {{"--submit", "u", "a", "--verify", "b"},
+       "quenk: --submit goes with no option but --name, --data-dir and --user-data"},
+      {{"--submit", "u", "a", "--player"},
+       "quenk: --submit goes with no option but --name, --data-dir and --user-data"},
+      {{"--submit", "u", "a", "--name"}, "quenk: option '--name' needs a name"},
+      {{"--submit", "u", "a", "--name", ""}, "quenk: option '--name' needs a name"},
+      {{"--name", "A", "--name", "B", "--submit", "u", "a"}, "quenk: option '--name' given twice"},
+      {{"--name", "Alice"}, "quenk: --name goes with --submit"},
+      {{"--name", "Alice", "--player"}, "quenk: --name goes with --submit"},
+      {{"--player", "--record", "a"},
+       "quenk: --player goes with no option but --data-dir and --user-data"},
+      {{"--player", "--player"}, "quenk: option '--player' given twice"},
+      {{"--player", "-x"}, "quenk: unknown option '-x'"},
   };
   for (const auto& c : cases) {
     const CommandLine command = Read(c.arguments);

@@ -14,6 +14,8 @@ constexpr std::string_view kUsage =
     "             [--record FILE [--force]]\n"
     "       quenk [--window] --replay FILE\n"
     "       quenk --verify FILE\n"
+    "       quenk [--data-dir DIR | --user-data] --submit URL FILE [--name NAME]\n"
+    "       quenk [--data-dir DIR | --user-data] --player [LINE]\n"
     "       quenk --help | --version\n";
 
 constexpr std::string_view kHelpBody =
@@ -50,6 +52,15 @@ constexpr std::string_view kHelpBody =
     "  --verify FILE    replay a recorded game without a display and print its\n"
     "                   score, the stage reached and its ticks; status 0 when\n"
     "                   the recording is whole and consistent, 1 when not\n"
+    "  --submit URL FILE\n"
+    "                   send a recorded game to the score server at URL (such as\n"
+    "                   http://127.0.0.1:8080) under the name in player.txt and\n"
+    "                   print its score and rank, or why the server refused it;\n"
+    "                   status 0 when the server keeps the run, 1 when not\n"
+    "  --name NAME      send it under NAME instead (with the kept secret only when\n"
+    "                   player.txt holds NAME)\n"
+    "  --player [LINE]  print the player line (the name's secret and the name) to\n"
+    "                   take to another machine, or keep LINE copied from one\n"
     "  -h, --help       print this help and end\n"
     "  --version        print the version and the credits and end\n"
     "  --               end the options\n"
@@ -58,6 +69,11 @@ constexpr std::string_view kHelpBody =
     "--data-dir or --user-data names another, the day's best daily challenge\n"
     "score in daily.txt beside it. A daily challenge game is always recorded:\n"
     "without --record, in daily-YYYY-MM-DD.qrec.\n"
+    "\n"
+    "The first run sent under a name claims it: the server answers a secret,\n"
+    "kept with the name in player.txt beside hiscore.txt, for the player alone;\n"
+    "later runs under that name carry it. A line it replaces goes to\n"
+    "player.txt.old. A name whose secret is lost stays taken.\n"
     "\n"
     "Report bugs to: " QUENK_BUG_URL
     "\n"
@@ -119,8 +135,61 @@ std::string* FileOption(CommandLine& command, std::string_view argument) {
   return nullptr;
 }
 
+bool IsServerOption(std::string_view argument) {
+  return argument == "--submit" || argument == "--name" || argument == "--player";
+}
+
+bool IsWord(int at, int argc, const char* const argv[]) {
+  return at < argc && !std::string_view(argv[at]).empty() &&
+         !std::string_view(argv[at]).starts_with("--");
+}
+
+// --submit URL FILE, --name NAME or --player [LINE] at argv[i], advancing
+// `i` past what it takes; the error when it is malformed. A player line
+// always holds a space, which tells it from an option when its token
+// begins with '-'.
+std::optional<CommandLine> ReadServerOption(CommandLine& command, int argc,
+                                            const char* const argv[], int& i) {
+  const std::string argument = argv[i];
+  if (argument == "--submit") {
+    if (!IsWord(i + 1, argc, argv) || !IsWord(i + 2, argc, argv)) {
+      return UsageError("option '--submit' needs the server's address and a file name");
+    }
+    if (!command.submitUrl.empty()) return UsageError("option '--submit' given twice");
+    command.submitUrl = argv[++i];
+    command.submitPath = argv[++i];
+  } else if (argument == "--name") {
+    if (!IsWord(i + 1, argc, argv)) return UsageError("option '--name' needs a name");
+    if (!command.playerName.empty()) return UsageError("option '--name' given twice");
+    command.playerName = argv[++i];
+  } else {
+    if (command.player) return UsageError("option '--player' given twice");
+    command.player = true;
+    const std::string_view next = i + 1 < argc ? argv[i + 1] : "";
+    if (!next.empty() && (!next.starts_with('-') || next.find(' ') != next.npos)) {
+      command.playerLine = argv[++i];
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<CommandLine> ServerOptionConflict(const CommandLine& command) {
+  const bool elsewhere = !command.replayPath.empty() || !command.verifyPath.empty() ||
+                         !command.recordPath.empty() || command.daily || command.startWindowed;
+  const bool submit = !command.submitUrl.empty();
+  if (submit && (elsewhere || command.player)) {
+    return UsageError("--submit goes with no option but --name, --data-dir and --user-data");
+  }
+  if (command.player && elsewhere) {
+    return UsageError("--player goes with no option but --data-dir and --user-data");
+  }
+  if (!command.playerName.empty() && !submit) return UsageError("--name goes with --submit");
+  return std::nullopt;
+}
+
 // What cannot go together, once every option is read.
 CommandLine Checked(CommandLine command) {
+  if (auto conflict = ServerOptionConflict(command)) return *conflict;
   const bool watch = !command.replayPath.empty();
   const bool verify = !command.verifyPath.empty();
   const bool record = !command.recordPath.empty();
@@ -184,6 +253,8 @@ CommandLine ReadCommandLine(int argc, const char* const argv[]) {
     } else if (const auto folder = DataDirArgument(argument, argc, argv, i, missing)) {
       if (missing || folder->empty()) return UsageError("option '--data-dir' needs a folder");
       command.dataDir = *folder;
+    } else if (IsServerOption(argument)) {
+      if (auto error = ReadServerOption(command, argc, argv, i)) return *error;
     } else if (argument == "--help" || argument == "-h") {
       return Ending(0, std::string(kUsage) + std::string(kHelpBody), "");
     } else if (argument == "--version") {

@@ -22,6 +22,11 @@ struct CommandLine {
   // Where the best score is kept: the working folder when both are unset.
   std::string dataDir;       // --data-dir DIR
   bool userDataDir = false;  // --user-data: $XDG_DATA_HOME/quenk, as the desktop entry asks
+  std::string submitUrl;     // --submit URL FILE: the score server's address
+  std::string submitPath;    // and the recording sent to it
+  std::string playerName;    // --name NAME: the name --submit sends under
+  bool player = false;       // --player [LINE]: show the player line, or keep LINE
+  std::string playerLine;
   int status = 0;
   std::string output;  // for standard output
   std::string errors;  // for standard error

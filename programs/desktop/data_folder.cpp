@@ -62,6 +62,10 @@ bool EnterDataFolder(const CommandLine& command) {
   return true;
 }
 
+const std::string& EnteredDataFolder() {
+  return enteredFolder;
+}
+
 std::string ScoreNotKeptLine(std::string_view folder, int error, std::string_view file) {
   return "quenk: the best score could not be kept in " +
          ShownName(std::string(folder) + "/" + std::string(file)) + ": " + std::strerror(error) +

@@ -23,6 +23,9 @@ std::string UserDataFolder(const char* xdgDataHome, const char* home);
 // folder such as /tmp.
 bool EnterDataFolder(const CommandLine& command);
 
+// The folder entered, as an absolute path where the system can tell it.
+const std::string& EnteredDataFolder();
+
 // The line for a best score that could not be saved: the file and the reason.
 std::string ScoreNotKeptLine(std::string_view folder, int error,
                              std::string_view file = kHiScoreFileName);

@@ -21,6 +21,7 @@
 #include "programs/desktop/command_line.h"
 #include "programs/desktop/data_folder.h"
 #include "programs/desktop/recording_files.h"
+#include "programs/desktop/server_commands.h"
 #include "programs/desktop/verify_file.h"
 
 namespace {
@@ -115,6 +116,8 @@ int main(int argc, char* argv[]) {
   const CommandLine command = ReadCommandLine(argc, argv);
   if (!command.play) return AnswerCommandLine(command);
   if (!command.verifyPath.empty()) return VerifyFile(command.verifyPath);
+  if (!command.submitUrl.empty()) return RunSubmit(command);
+  if (command.player) return RunPlayer(command);
   if (!command.replayPath.empty()) return Watch(command);
   return Play(command);
 }
