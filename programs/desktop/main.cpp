@@ -1,5 +1,5 @@
-// Quenk: the game on the SDL2 display. The display and the keyboard stay on
-// the main thread; the game runs on its own. The options are answered, and
+// Quenk: the game on the SDL2 display, all on the main thread: the game
+// serves the display and the keyboard in its pauses. The options are answered, and
 // a recording to watch or verify is read, before any display is opened.
 #include <sys/stat.h>
 
