@@ -1,8 +1,9 @@
 # quenk-server: the shared score tables, every run proved by replaying it
 # with the game library. HTTP from cpp-httplib, JSON from nlohmann-json,
-# storage in SQLite or PostgreSQL (libpqxx).
+# storage in SQLite or PostgreSQL (libpqxx), players' names read with ICU.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(PQXX REQUIRED IMPORTED_TARGET libpqxx)
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 find_package(SQLite3 REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(nlohmann_json REQUIRED)
@@ -26,7 +27,7 @@ add_library(quenk_server STATIC
   server/score_store.cpp server/server_main.cpp server/server_options.cpp
   server/site_routes.cpp server/sqlite_store.cpp ${QUENK_SITE_SOURCE})
 target_include_directories(quenk_server PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(quenk_server PUBLIC PkgConfig::HTTPLIB PkgConfig::PQXX SQLite::SQLite3
+target_link_libraries(quenk_server PUBLIC PkgConfig::HTTPLIB PkgConfig::PQXX PkgConfig::ICU SQLite::SQLite3
                                           OpenSSL::Crypto nlohmann_json::nlohmann_json
                                           Threads::Threads)
 
