@@ -22,7 +22,8 @@ add_custom_command(OUTPUT ${QUENK_SITE_SOURCE}
 # The server without its verifier and its page: the HTTP API, the rules of a
 # submission and both stores.
 add_library(quenk_server STATIC
-  server/calendar_day.cpp server/client_address.cpp server/player_name.cpp server/postgres_store.cpp
+  server/calendar_day.cpp server/client_address.cpp server/name_claims.cpp server/player_name.cpp
+  server/player_pages.cpp server/player_secret.cpp server/postgres_store.cpp
   server/rate_limiter.cpp server/run_hash.cpp server/score_api.cpp server/score_service.cpp
   server/score_store.cpp server/server_main.cpp server/server_options.cpp
   server/site_routes.cpp server/sqlite_store.cpp ${QUENK_SITE_SOURCE})

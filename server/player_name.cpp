@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -136,6 +137,17 @@ std::string Skeleton(const std::string& name) {
   return skeleton;
 }
 
+// Strict UTF-8: malformed, overlong and surrogate sequences are refused.
+std::optional<icu::UnicodeString> FromUtf8(std::string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::vector<UChar> units(text.size() + 1);
+  int32_t length = 0;
+  u_strFromUTF8(units.data(), static_cast<int32_t>(units.size()), &length, text.data(),
+                static_cast<int32_t>(text.size()), &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return icu::UnicodeString(units.data(), length);
+}
+
 PlayerName Refused(std::string problem) {
   return {"", "", std::move(problem)};
 }
@@ -144,19 +156,14 @@ PlayerName Refused(std::string problem) {
 
 PlayerName ReadPlayerName(std::string_view sent) {
   if (sent.size() > kMaxNameBytes) return Refused("the name is longer than 24 characters");
-  UErrorCode status = U_ZERO_ERROR;
-  std::vector<UChar> units(sent.size() + 1);
-  int32_t length = 0;
-  // Strict UTF-8: malformed, overlong and surrogate sequences are errors.
-  u_strFromUTF8(units.data(), static_cast<int32_t>(units.size()), &length, sent.data(),
-                static_cast<int32_t>(sent.size()), &status);
-  if (U_FAILURE(status)) return Refused("the name is not UTF-8 text");
+  const std::optional<icu::UnicodeString> text = FromUtf8(sent);
+  if (!text) return Refused("the name is not UTF-8 text");
   // NFKC rather than NFC: compatibility forms (full-width letters, ligatures,
   // superscripts) read as their plain letters, so they are kept as those.
+  UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
   const icu::UnicodeString normal =
-      U_SUCCESS(status) ? nfkc->normalize(icu::UnicodeString(units.data(), length), status)
-                        : icu::UnicodeString();
+      U_SUCCESS(status) ? nfkc->normalize(*text, status) : icu::UnicodeString();
   if (U_FAILURE(status) || !Checker()) return Refused("the name cannot be checked");
   std::string name;
   normal.toUTF8String(name);
@@ -166,6 +173,17 @@ PlayerName ReadPlayerName(std::string_view sent) {
   std::string skeleton = Skeleton(name);
   if (skeleton.empty()) return Refused("the name cannot be checked");
   return {std::move(name), std::move(skeleton), ""};
+}
+
+std::optional<std::string> NameSearchKey(std::string_view text) {
+  const std::optional<icu::UnicodeString> unicode = FromUtf8(text);
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* folding = icu::Normalizer2::getNFKCCasefoldInstance(status);
+  if (!unicode || U_FAILURE(status)) return std::nullopt;
+  const icu::UnicodeString folded = folding->normalize(*unicode, status);
+  if (U_FAILURE(status)) return std::nullopt;
+  std::string key;
+  return folded.toUTF8String(key);
 }
 
 std::string NameProblem(std::string_view name) {

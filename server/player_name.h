@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ struct PlayerName {
 
 // Reads a name as sent (UTF-8). On a problem, `name` and `skeleton` are empty.
 PlayerName ReadPlayerName(std::string_view sent);
+
+// What a search for names compares: `text` in NFKC with its case folded
+// (nothing for text that is not UTF-8).
+std::optional<std::string> NameSearchKey(std::string_view text);
 
 // Empty when `name` is acceptable, else why not, in one line.
 std::string NameProblem(std::string_view name);
