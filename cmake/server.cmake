@@ -8,7 +8,7 @@ find_package(SQLite3 REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(nlohmann_json REQUIRED)
 
-set(QUENK_SITE_FILES index.html board.js submit.js style.css)
+set(QUENK_SITE_FILES index.html board.js player.html player.js search.js submit.js style.css table.js)
 set(QUENK_SITE_SOURCE ${CMAKE_BINARY_DIR}/generated/site_files.cpp)
 list(TRANSFORM QUENK_SITE_FILES PREPEND ${CMAKE_SOURCE_DIR}/server/site/ OUTPUT_VARIABLE site_inputs)
 string(REPLACE ";" "," site_list "${QUENK_SITE_FILES}")
