@@ -56,21 +56,29 @@
                                   autocomplete: "nickname", placeholder: "your name" });
   const send = element("button", { type: "submit", textContent: "submit" });
   const result = element("span", { id: "quenk-submit-result", role: "status" });
-  const player = element("details", { id: "quenk-player" });
-  const lineShown = element("input", { id: "quenk-player-line", readOnly: true, size: 30,
+  // The player line in a dialog of its own, over the page: the bar below
+  // the picture has room for one row. Inputs rather than buttons, so that
+  // the form's one <button> stays its submit button.
+  const open = element("input", { type: "button", value: "player line", id: "quenk-player-open" });
+  const player = element("dialog", { id: "quenk-player" });
+  const lineShown = element("input", { id: "quenk-player-line", readOnly: true, size: 50,
                                        placeholder: "none yet: your first run claims its name" });
-  const linePasted = element("input", { id: "quenk-player-paste", size: 30,
-                                        placeholder: "a line from another machine" });
-  const keep = element("button", { type: "button", textContent: "keep" });
+  const linePasted = element("input", { id: "quenk-player-paste", size: 50,
+                                        placeholder: "a line copied from another machine" });
+  const keep = element("input", { type: "button", value: "keep", id: "quenk-player-keep" });
+  const close = element("input", { type: "button", value: "close", id: "quenk-player-close" });
   const lineResult = element("span", { id: "quenk-player-result", role: "status" });
-  player.append(element("summary", { textContent: "player line" }),
-                element("label", { textContent: "yours, to copy: " }), lineShown, " ",
-                element("label", { textContent: "or paste one: " }), linePasted, " ", keep, " ",
-                lineResult);
+  const row = (...parts) => { const p = element("p"); p.append(...parts); return p; };
+  player.append(row("Your player line, to copy to another machine (keep it to yourself):"),
+                row(lineShown), row("Or paste the line from another machine:"),
+                row(linePasted, " ", keep, " ", lineResult), row(close));
+  Object.assign(player.style, { background: "#000", color: "#aaa", border: "1px solid #aaa" });
+  open.addEventListener("click", () => player.showModal());
+  close.addEventListener("click", () => player.close());
   label.appendChild(name);
-  panel.append(label, " ", send, " ", result, " ", player);
+  panel.append(label, " ", send, " ", open, " ", result, player);
   Object.assign(panel.style, { marginRight: "auto", display: "none", gap: "6px",
-                               alignItems: "center", flexWrap: "wrap" });
+                               alignItems: "center" });
   const bar = document.getElementById("bar") || document.body;
   bar.prepend(panel);
 
@@ -134,11 +142,11 @@
       if (!response.ok) throw new Error(body.error || `status ${response.status}`);
       sentId = sending.id;
       storage.set("quenk-player-name", name.value);
+      showLink(body);
       if (body.secret) {
         keepLine(`${body.secret} ${name.value}`);
-        player.open = true;
+        result.append(" The name is yours now: its secret is in your player line.");
       }
-      showLink(body);
     } catch (error) {
       result.textContent = `Not submitted: ${error.message}`;
     } finally {

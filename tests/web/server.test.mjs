@@ -188,15 +188,16 @@ test("the web version served by the server offers to submit the last game under 
 
   // A line from another machine: refused when it is not one, else kept and used.
   const eve = (await submit("Eve", fakeRecording(3, "", 96))).body.secret;
-  await page.evaluate(() => { document.getElementById("quenk-player").open = true; });
+  await page.click("#quenk-player-open");
   await page.fill("#quenk-player-paste", "not a line");
-  await page.click("#quenk-player button");
+  await page.click("#quenk-player-keep");
   assert.equal(await page.locator("#quenk-player-result").textContent(), "that is not a player line");
   await page.fill("#quenk-player-paste", `${eve} Eve`);
-  await page.click("#quenk-player button");
+  await page.click("#quenk-player-keep");
   assert.equal(await page.locator("#quenk-player-result").textContent(), "kept");
   assert.equal(await page.locator("#quenk-submit-name").inputValue(), "Eve");
   assert.equal(await page.evaluate(() => localStorage.getItem("quenk.player")), `${eve} Eve`);
+  await page.click("#quenk-player-close");
   assert.match(await offer(2000, 95), /^Rank \d+ on the all-time table, score 2000\./);
   assert.equal((await board()).find((run) => run.score === 2000)?.name, "Eve");
   await page.close();
