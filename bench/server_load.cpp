@@ -23,6 +23,8 @@
 
 #include <time.h>
 
+#include <nlohmann/json.hpp>
+
 #include "server/replay_verifier.h"
 #include "server/score_api.h"
 #include "server/score_service.h"
@@ -141,11 +143,19 @@ int main(int argc, char** argv) {
               s.db.starts_with("postgres") ? "PostgreSQL" : "SQLite", s.clients, s.seconds);
   const int64_t salt = Clock::now().time_since_epoch().count();
   Latencies submits, reads;
+  // Each client a player: a name of its own (new each time, as a database
+  // may be kept), sent with the secret its first run claimed.
+  std::vector<std::string> secrets(s.clients);
   Drive(s, submits, [&](httplib::Client& http, int c, int64_t i) {
+    const std::string name = "Load " + std::to_string(c) + "." + std::to_string(salt % 1000000);
+    httplib::Headers headers;
+    if (!secrets[c].empty()) headers.emplace("X-Quenk-Secret", secrets[c]);
     const auto r =
-        http.Post("/api/runs?name=Load",
+        http.Post("/api/runs?name=" + httplib::detail::encode_query_param(name), headers,
                   FakeRecording((i * 7919 + c) % 100000, "", salt + (int64_t(c) << 40) + i),
                   "application/octet-stream");
+    if (r && secrets[c].empty() && r->status == 201)
+      secrets[c] = nlohmann::json::parse(r->body).value("secret", "");
     return r && r->status == 201;
   });
   Report("submissions", submits, s.seconds);

@@ -1,13 +1,14 @@
 # quenk-server: the shared score tables, every run proved by replaying it
 # with the game library. HTTP from cpp-httplib, JSON from nlohmann-json,
-# storage in SQLite or PostgreSQL (libpqxx).
+# storage in SQLite or PostgreSQL (libpqxx), players' names read with ICU.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(PQXX REQUIRED IMPORTED_TARGET libpqxx)
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 find_package(SQLite3 REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(nlohmann_json REQUIRED)
 
-set(QUENK_SITE_FILES index.html board.js submit.js style.css)
+set(QUENK_SITE_FILES index.html board.js player.html player.js search.js submit.js style.css table.js)
 set(QUENK_SITE_SOURCE ${CMAKE_BINARY_DIR}/generated/site_files.cpp)
 list(TRANSFORM QUENK_SITE_FILES PREPEND ${CMAKE_SOURCE_DIR}/server/site/ OUTPUT_VARIABLE site_inputs)
 string(REPLACE ";" "," site_list "${QUENK_SITE_FILES}")
@@ -26,12 +27,13 @@ target_link_libraries(quenk_run_identity PUBLIC quenk_game OpenSSL::Crypto)
 # The server without its verifier and its page: the HTTP API, the rules of a
 # submission and both stores.
 add_library(quenk_server STATIC
-  server/calendar_day.cpp server/client_address.cpp server/player_name.cpp server/postgres_store.cpp
+  server/calendar_day.cpp server/client_address.cpp server/name_claims.cpp server/player_name.cpp
+  server/player_pages.cpp server/player_secret.cpp server/postgres_store.cpp
   server/rate_limiter.cpp server/run_hash.cpp server/score_api.cpp server/score_service.cpp
   server/score_store.cpp server/server_main.cpp server/server_options.cpp
   server/site_routes.cpp server/sqlite_store.cpp ${QUENK_SITE_SOURCE})
 target_include_directories(quenk_server PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(quenk_server PUBLIC PkgConfig::HTTPLIB PkgConfig::PQXX SQLite::SQLite3
+target_link_libraries(quenk_server PUBLIC PkgConfig::HTTPLIB PkgConfig::PQXX PkgConfig::ICU SQLite::SQLite3
                                           OpenSSL::Crypto nlohmann_json::nlohmann_json
                                           Threads::Threads quenk_run_identity)
 

@@ -47,8 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (result.run || result.error.empty()) abort();  // a refusal says why, and only that
     return 0;
   }
-  if (!result.run || !NameProblem(name).empty() || result.run->rank < 1) abort();
-  if (result.status == 201 && result.run->run.name != name) abort();
+  const PlayerName player = ReadPlayerName(name);
+  if (!result.run || !player.problem.empty() || result.run->rank < 1) abort();
+  // Kept under the name as claimed: the one sent, or one that reads alike.
+  if (result.status == 201 && ReadPlayerName(result.run->run.name).skeleton != player.skeleton)
+    abort();
   if (replayed) return 0;
   const RunVerdict verdict = FakeVerify(recording);
   if (!verdict.whole || result.run->run.score != verdict.score) abort();

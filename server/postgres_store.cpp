@@ -3,6 +3,7 @@
 #include <pqxx/pqxx>
 #include <thread>
 
+#include "server/player_sql.h"
 #include "server/store_sql.h"
 
 namespace {
@@ -31,6 +32,19 @@ StoredRun ReadRun(const pqxx::row& row, int first) {
   run.gameVersion = row[first + 6].c_str();
   run.submittedAt = row[first + 7].as<int64_t>();
   return run;
+}
+
+NameClaim ReadClaim(const pqxx::row& row) {
+  return {row[0].c_str(), row[1].c_str(), row[2].c_str(), row[3].c_str(), row[4].as<int64_t>()};
+}
+
+// Claims the name in `tx`: true when `claim` holds it now. A claim is never
+// removed, and a second claim of one skeleton waits for the first's commit.
+bool ClaimIn(pqxx::transaction_base& tx, const NameClaim& claim) {
+  tx.exec_prepared("claim", claim.skeleton, claim.name, claim.searchKey, claim.secretHash,
+                   claim.claimedAt);
+  const pqxx::result holder = tx.exec_prepared("find_claim", claim.skeleton);
+  return !holder.empty() && holder[0][3].c_str() == claim.secretHash;
 }
 
 std::string Hex(std::string_view bytes) {
@@ -67,6 +81,7 @@ PostgresStore::PostgresStore(std::string url, size_t connections,
   Transact([](pqxx::transaction_base& tx) {
     tx.exec(kSchema);
     tx.exec(store_sql::kBoardIndex);
+    tx.exec(player_sql::kSchemaPostgres);
   });
 }
 
@@ -79,6 +94,11 @@ std::unique_ptr<PostgresStore::Connection> PostgresStore::Connect() {
   connection->prepare("board", store_sql::kBoard);
   connection->prepare("days", store_sql::kDays);
   connection->prepare("recording", store_sql::kRecordingPostgres);
+  connection->prepare("claim", player_sql::kClaim);
+  connection->prepare("find_claim", player_sql::kFindClaim);
+  connection->prepare("find_names", player_sql::kFindNames);
+  connection->prepare("player_bests", player_sql::kPlayerBests);
+  connection->prepare("player_runs", player_sql::kPlayerRuns);
   return connection;
 }
 
@@ -102,8 +122,8 @@ void PostgresStore::Release(size_t slot) {
   freed_.notify_one();
 }
 
-// Every call here can be repeated safely: reads, and an insert that does
-// nothing when its run is there (a commit whose answer was lost included).
+// Every call here can be repeated safely: reads, and inserts that do
+// nothing when their row is there (a commit whose answer was lost included).
 void PostgresStore::Transact(const std::function<void(pqxx::transaction_base&)>& work,
                              std::chrono::milliseconds patience) {
   const size_t slot = Acquire();
@@ -193,6 +213,68 @@ std::optional<std::string> PostgresStore::Recording(std::string_view hash) {
     if (!r.empty()) recording = Unhex(r[0][0].c_str());
   });
   return recording;
+}
+
+std::optional<NameClaim> PostgresStore::FindClaim(std::string_view skeleton) {
+  std::optional<NameClaim> found;
+  Transact([&](pqxx::transaction_base& tx) {
+    const pqxx::result r = tx.exec_prepared("find_claim", std::string(skeleton));
+    found.reset();
+    if (!r.empty()) found = ReadClaim(r[0]);
+  });
+  return found;
+}
+
+bool PostgresStore::Claim(const NameClaim& claim) {
+  bool held = false;
+  Transact([&](pqxx::transaction_base& tx) { held = ClaimIn(tx, claim); });
+  return held;
+}
+
+// Repeated after a lost commit, the claim reads back as this one's and the
+// run as there already.
+ClaimedAdd PostgresStore::AddClaiming(const NameClaim& claim, const StoredRun& run,
+                                      std::string_view recording) {
+  ClaimedAdd outcome = ClaimedAdd::NameTaken;
+  const std::string hex = Hex(recording);
+  Transact([&](pqxx::transaction_base& tx) {
+    outcome = ClaimedAdd::NameTaken;
+    if (!ClaimIn(tx, claim)) return;
+    const pqxx::result r =
+        tx.exec_prepared("insert", run.hash, run.name, run.score, run.stage, run.ticks, run.day,
+                         run.gameVersion, run.submittedAt, hex);
+    outcome = r.affected_rows() == 1 ? ClaimedAdd::Added : ClaimedAdd::AlreadyThere;
+  });
+  return outcome;
+}
+
+std::vector<RankedRun> PostgresStore::RankedRuns(const char* statement, std::string_view name,
+                                                 int32_t limit) {
+  std::vector<RankedRun> runs;
+  Transact([&](pqxx::transaction_base& tx) {
+    const pqxx::result r = tx.exec_prepared(statement, std::string(name), limit);
+    runs.clear();
+    for (const auto& row : r) runs.push_back({row[0].as<int64_t>(), ReadRun(row, 1)});
+  });
+  return runs;
+}
+
+std::vector<RankedRun> PostgresStore::PlayerBests(std::string_view name, int32_t limit) {
+  return RankedRuns("player_bests", name, limit);
+}
+
+std::vector<RankedRun> PostgresStore::PlayerRuns(std::string_view name, int32_t limit) {
+  return RankedRuns("player_runs", name, limit);
+}
+
+std::vector<std::string> PostgresStore::FindNames(std::string_view prefix, int32_t limit) {
+  std::vector<std::string> names;
+  Transact([&](pqxx::transaction_base& tx) {
+    const pqxx::result r = tx.exec_prepared("find_names", std::string(prefix), limit);
+    names.clear();
+    for (const auto& row : r) names.push_back(row[0].c_str());
+  });
+  return names;
 }
 
 bool PostgresStore::Healthy() {

@@ -27,6 +27,13 @@ class PostgresStore : public ScoreStore {
   std::vector<RankedRun> Board(std::string_view day, int32_t limit, int32_t offset) override;
   std::vector<std::string> Days(int32_t limit) override;
   std::optional<std::string> Recording(std::string_view hash) override;
+  std::optional<NameClaim> FindClaim(std::string_view skeleton) override;
+  bool Claim(const NameClaim& claim) override;
+  ClaimedAdd AddClaiming(const NameClaim& claim, const StoredRun& run,
+                         std::string_view recording) override;
+  std::vector<RankedRun> PlayerBests(std::string_view name, int32_t limit) override;
+  std::vector<RankedRun> PlayerRuns(std::string_view name, int32_t limit) override;
+  std::vector<std::string> FindNames(std::string_view prefix, int32_t limit) override;
   bool Healthy() override;
 
  private:
@@ -39,6 +46,7 @@ class PostgresStore : public ScoreStore {
   void Transact(const std::function<void(pqxx::transaction_base&)>& work) {
     Transact(work, reconnectFor_);
   }
+  std::vector<RankedRun> RankedRuns(const char* statement, std::string_view name, int32_t limit);
   size_t Acquire();
   void Release(size_t slot);
 

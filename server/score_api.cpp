@@ -7,13 +7,15 @@
 
 #include "server/calendar_day.h"
 #include "server/client_address.h"
+#include "server/player_pages.h"
 #include "server/score_service.h"
 
 namespace {
 
 using nlohmann::json;
 
-constexpr int32_t kDefaultRows = 20, kMostRows = 100, kMostDays = 366;
+constexpr int32_t kDefaultRows = 20, kMostRows = 100, kMostDays = 366, kDefaultNames = 10,
+                  kMostNames = 50;
 constexpr const char* kJson = "application/json";
 const char* const kRunPattern = "/api/runs/([0-9a-f]{64})";
 
@@ -56,11 +58,38 @@ std::optional<int32_t> Number(const httplib::Request& req, const char* key, int3
 void Submit(ScoreService& service, const httplib::Request& req, httplib::Response& res) {
   if (!req.has_param("name")) return Error(res, 400, "the name is missing (?name=...)");
   const SubmitResult result = service.Submit(req.body, req.get_param_value("name"),
-                                             ClientAddress(req, service.Options().behindProxy));
+                                             ClientAddress(req, service.Options().behindProxy),
+                                             req.get_header_value("X-Quenk-Secret"));
   if (!result.run) return Error(res, result.status, result.error);
   json body = RunJson(*result.run);
   body["added"] = result.status == 201;
+  if (!result.secret.empty()) body["secret"] = result.secret;
   Reply(res, result.status, body);
+}
+
+json RunsJson(const std::vector<RankedRun>& runs) {
+  json list = json::array();
+  for (const RankedRun& run : runs) list.push_back(RunJson(run));
+  return list;
+}
+
+void Player(ScoreService& service, const httplib::Request& req, httplib::Response& res) {
+  const auto page = FindPlayer(service.Store(), req.get_param_value("name"));
+  if (!page) return Error(res, 404, "no player has that name");
+  Reply(res, 200,
+        {{"name", page->name},
+         {"claimed", page->claimed},
+         {"allTime", page->allTime ? RunJson(*page->allTime) : json(nullptr)},
+         {"days", RunsJson(page->days)},
+         {"last", RunsJson(page->last)}});
+}
+
+void Players(ScoreService& service, const httplib::Request& req, httplib::Response& res) {
+  const auto limit = Number(req, "limit", kDefaultNames, 1, kMostNames);
+  if (!limit) return Error(res, 400, "limit is out of range");
+  const auto names = SearchPlayers(service.Store(), req.get_param_value("prefix"), *limit);
+  if (!names) return Error(res, 400, "prefix is not text of at most 100 bytes");
+  Reply(res, 200, {{"names", *names}});
 }
 
 void Board(ScoreService& service, const httplib::Request& req, httplib::Response& res) {
@@ -107,6 +136,8 @@ void AddScoreRoutes(httplib::Server& server, ScoreService& service) {
              [&](const auto& req, auto& res) { Recording(service, req, res); });
   server.Get("/api/board", [&](const auto& req, auto& res) { Board(service, req, res); });
   server.Get("/api/days", [&](const auto&, auto& res) { Days(service, res); });
+  server.Get("/api/player", [&](const auto& req, auto& res) { Player(service, req, res); });
+  server.Get("/api/players", [&](const auto& req, auto& res) { Players(service, req, res); });
   server.Get("/api/health", [&](const auto&, auto& res) { Health(service, res); });
   // A store that fails mid-request: say so plainly, never a half answer.
   server.set_exception_handler([](const auto&, auto& res, std::exception_ptr error) {

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "server/calendar_day.h"
-#include "server/player_name.h"
+#include "server/name_claims.h"
 #include "server/run_hash.h"
 
 namespace {
@@ -12,11 +12,11 @@ namespace {
 constexpr int64_t kClockSkewSeconds = 300;
 constexpr int64_t kSecondsPerDay = 86400;
 
-constexpr int kCreated = 201, kOk = 200, kBadRequest = 400, kTooLarge = 413, kUnprocessable = 422,
-              kTooMany = 429, kUnavailable = 503;
+constexpr int kCreated = 201, kOk = 200, kBadRequest = 400, kForbidden = 403, kTooLarge = 413,
+              kUnprocessable = 422, kTooMany = 429, kUnavailable = 503;
 
 SubmitResult Refuse(int status, std::string error) {
-  return {status, std::move(error), {}};
+  return {status, std::move(error), {}, {}};
 }
 
 double SteadySeconds() {
@@ -39,31 +39,65 @@ int64_t ScoreService::Now() const {
 }
 
 SubmitResult ScoreService::Submit(std::string_view recording, std::string_view name,
-                                  const std::string& address) {
+                                  const std::string& address, std::string_view secret) {
   if (recording.size() > options_.maxRecordingBytes)
     return Refuse(kTooLarge, "the recording is larger than this server takes");
-  if (const std::string problem = NameProblem(name); !problem.empty())
-    return Refuse(kBadRequest, problem);
+  const PlayerName player = ReadPlayerName(name);
+  if (!player.problem.empty()) return Refuse(kBadRequest, player.problem);
   if (!limiter_.TakeSubmission(address, SteadySeconds()))
     return Refuse(kTooMany, "too many submissions from this address; try again in a minute");
   try {
+    // Whose name it is, before the costly replay.
+    const std::optional<NameClaim> owner = store_.FindClaim(player.skeleton);
+    if (std::string refusal = ClaimRefusal(player, owner, secret); !refusal.empty())
+      return Refuse(kForbidden, std::move(refusal));
     const std::string hash = RunHash(recording);
     // The same recording again is the same run: it counts once, as first sent.
-    if (auto known = store_.Find(hash)) return {kOk, "", std::move(known)};
+    if (auto known = store_.Find(hash))
+      return {kOk, "", std::move(known), ClaimIfFree(player, owner)};
     if (!limiter_.HasReplayTime(address, SteadySeconds()))
       return Refuse(kTooMany, "this address has used its replay time; try again in a minute");
     const RunVerdict verdict = Verify(recording, address);
     if (std::string refusal = Judge(verdict); !refusal.empty())
       return Refuse(kUnprocessable, std::move(refusal));
-    StoredRun run{hash,          std::string(name), verdict.score,       verdict.stage,
-                  verdict.ticks, verdict.day,       verdict.gameVersion, Now()};
-    const bool added = store_.Add(run, recording);
-    auto ranked = store_.Find(hash);
-    if (!ranked) return Refuse(kUnavailable, "the run was stored but cannot be read back");
-    return {added ? kCreated : kOk, "", std::move(ranked)};
+    // Under the name as its owner spelled it: a name that reads alike is the same.
+    StoredRun run{hash,
+                  owner ? owner->name : player.name,
+                  verdict.score,
+                  verdict.stage,
+                  verdict.ticks,
+                  verdict.day,
+                  verdict.gameVersion,
+                  Now()};
+    return Keep(run, recording, player, owner);
   } catch (const StoreUnavailable& e) {
     return Refuse(kUnavailable, "the score store is unavailable");
   }
+}
+
+SubmitResult ScoreService::Keep(const StoredRun& run, std::string_view recording,
+                                const PlayerName& player, const std::optional<NameClaim>& owner) {
+  bool added = false;
+  std::string secret;
+  if (owner) {
+    added = store_.Add(run, recording);
+  } else {
+    NewClaim claim = MakeClaim(player, Now());
+    const ClaimedAdd outcome = store_.AddClaiming(claim.claim, run, recording);
+    if (outcome == ClaimedAdd::NameTaken) return Refuse(kForbidden, TakenRefusal(player));
+    added = outcome == ClaimedAdd::Added;
+    secret = std::move(claim.secret);
+  }
+  auto ranked = store_.Find(run.hash);
+  if (!ranked) return Refuse(kUnavailable, "the run was stored but cannot be read back");
+  return {added ? kCreated : kOk, "", std::move(ranked), std::move(secret)};
+}
+
+std::string ScoreService::ClaimIfFree(const PlayerName& player,
+                                      const std::optional<NameClaim>& owner) {
+  if (owner) return "";
+  NewClaim claim = MakeClaim(player, Now());
+  return store_.Claim(claim.claim) ? std::move(claim.secret) : "";
 }
 
 RunVerdict ScoreService::Verify(std::string_view recording, const std::string& address) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "server/player_name.h"
 #include "server/rate_limiter.h"
 #include "server/score_store.h"
 #include "server/verified_run.h"
@@ -28,14 +29,16 @@ struct SubmitResult {
   int status = 0;     // the HTTP status: 201 added, 200 already there, else a refusal
   std::string error;  // one line, for a refusal
   std::optional<RankedRun> run;
+  std::string secret;  // when this run claimed its name: the player's secret, said once
 };
 
 class ScoreService {
  public:
   ScoreService(ScoreStore& store, RunVerifier verifier, ServiceOptions options);
 
-  SubmitResult Submit(std::string_view recording, std::string_view name,
-                      const std::string& address);
+  // `secret`: the one the name's claim gave its player, or empty.
+  SubmitResult Submit(std::string_view recording, std::string_view name, const std::string& address,
+                      std::string_view secret = "");
   ScoreStore& Store() { return store_; }
   const ServiceOptions& Options() const { return options_; }
   int64_t Now() const;
@@ -44,6 +47,11 @@ class ScoreService {
   // The refusal for what the replay proved, or empty when the run stands.
   std::string Judge(const RunVerdict& verdict) const;
   RunVerdict Verify(std::string_view recording, const std::string& address);
+  // Keeps a run that stands, claiming its name when no one holds it.
+  SubmitResult Keep(const StoredRun& run, std::string_view recording, const PlayerName& player,
+                    const std::optional<NameClaim>& owner);
+  // The secret when `player` is free and this claims it, else empty.
+  std::string ClaimIfFree(const PlayerName& player, const std::optional<NameClaim>& owner);
 
   ScoreStore& store_;
   RunVerifier verifier_;

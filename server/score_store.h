@@ -29,6 +29,18 @@ struct RankedRun {
   StoredRun run;
 };
 
+// A name that belongs to a player: whoever holds the secret whose SHA-256
+// is kept here. Names that read alike share the claim (one skeleton).
+struct NameClaim {
+  std::string skeleton;  // the key (player_name.h)
+  std::string name;      // as claimed, the spelling shown
+  std::string searchKey;
+  std::string secretHash;  // SHA-256 (hex) of the owner's secret
+  int64_t claimedAt = 0;   // seconds since 1970, UTC
+};
+
+enum class ClaimedAdd { Added, AlreadyThere, NameTaken };
+
 // The store could not be reached or failed; the request did not happen.
 struct StoreUnavailable : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -47,6 +59,25 @@ class ScoreStore {
   // The days that have a daily table, latest first.
   virtual std::vector<std::string> Days(int32_t limit) = 0;
   virtual std::optional<std::string> Recording(std::string_view hash) = 0;
+
+  virtual std::optional<NameClaim> FindClaim(std::string_view skeleton) = 0;
+  // Claims the name unless another secret holds its skeleton: true when
+  // `claim` holds it now (also when this same claim was made before).
+  virtual bool Claim(const NameClaim& claim) = 0;
+  // Claim and Add in one transaction: when another secret holds the name,
+  // nothing is kept. Two first runs at once under one name: one wins.
+  virtual ClaimedAdd AddClaiming(const NameClaim& claim, const StoredRun& run,
+                                 std::string_view recording) = 0;
+
+  // A player's best run on each board, the all-time board first, then the
+  // daily boards latest first; at most `limit`.
+  virtual std::vector<RankedRun> PlayerBests(std::string_view name, int32_t limit) = 0;
+  // A player's runs, the last sent first; at most `limit`.
+  virtual std::vector<RankedRun> PlayerRuns(std::string_view name, int32_t limit) = 0;
+  // The claimed names whose search key starts with `prefix` (a search key
+  // itself), in the order of their keys; at most `limit`.
+  virtual std::vector<std::string> FindNames(std::string_view prefix, int32_t limit) = 0;
+
   // True when the store answers now.
   virtual bool Healthy() = 0;
 };

@@ -23,17 +23,22 @@ void InjectSubmitScript(const httplib::Request& req, httplib::Response& res) {
   res.body.insert(end == std::string::npos ? res.body.size() : end, kSubmitScript);
 }
 
+void SendSiteFile(const SiteFile& file, httplib::Response& res) {
+  res.set_content(std::string(file.body), TypeOf(file.name));
+  res.set_header("Content-Security-Policy",
+                 "default-src 'self'; script-src 'self'; style-src 'self'");
+}
+
 }  // namespace
 
 void AddLeaderboardRoutes(httplib::Server& server) {
   server.Get("/scores", [](const auto&, auto& res) { res.set_redirect("/scores/"); });
   for (const SiteFile& file : SiteFiles()) {
     const std::string path = "/scores/" + std::string(file.name == "index.html" ? "" : file.name);
-    server.Get(path, [&file](const auto&, auto& res) {
-      res.set_content(std::string(file.body), TypeOf(file.name));
-      res.set_header("Content-Security-Policy",
-                     "default-src 'self'; script-src 'self'; style-src 'self'");
-    });
+    server.Get(path, [&file](const auto&, auto& res) { SendSiteFile(file, res); });
+    // A player's page, one for every name: the page reads the name from its address.
+    if (file.name == "player.html")
+      server.Get("/players/(.*)", [&file](const auto&, auto& res) { SendSiteFile(file, res); });
   }
 }
 

@@ -1,5 +1,6 @@
-// The pages the server shows: its leaderboard at /scores/, and, when given a
-// folder, the web version at / with the offer to submit each finished game.
+// The pages the server shows: its leaderboard at /scores/ with a page for
+// each player at /players/NAME, and, when given a folder, the web version at
+// / with the offer to submit each finished game.
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "server/player_sql.h"
 #include "server/store_sql.h"
 
 namespace {
@@ -58,6 +59,33 @@ StoredRun ReadRun(sqlite3_stmt* s, int first) {
   return run;
 }
 
+NameClaim ReadClaim(sqlite3_stmt* s) {
+  return {ColumnText(s, 0), ColumnText(s, 1), ColumnText(s, 2), ColumnText(s, 3),
+          sqlite3_column_int64(s, 4)};
+}
+
+// BEGIN IMMEDIATE: the write lock is taken at once, so two claims of one
+// name (from two processes) cannot both read it as free.
+class Transaction {
+ public:
+  explicit Transaction(sqlite3* db) : db_(db) {
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+      Fail(db_, "cannot begin a transaction");
+  }
+  ~Transaction() {
+    if (!done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  void Commit() {
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+      Fail(db_, "cannot commit");
+    done_ = true;
+  }
+
+ private:
+  sqlite3* db_;
+  bool done_ = false;
+};
+
 }  // namespace
 
 SqliteStore::SqliteStore(const std::string& path) {
@@ -70,13 +98,19 @@ SqliteStore::SqliteStore(const std::string& path) {
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   try {
     if (sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db_, store_sql::kBoardIndex, nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db_, store_sql::kBoardIndex, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db_, player_sql::kSchemaSqlite, nullptr, nullptr, nullptr) != SQLITE_OK)
       Fail(db_, "cannot create the tables in " + path);
     insert_ = Prepare(store_sql::kInsertSqlite);
     find_ = Prepare(store_sql::kFind);
     board_ = Prepare(store_sql::kBoard);
     days_ = Prepare(store_sql::kDays);
     recording_ = Prepare(store_sql::kRecordingSqlite);
+    claim_ = Prepare(player_sql::kClaim);
+    findClaim_ = Prepare(player_sql::kFindClaim);
+    findNames_ = Prepare(player_sql::kFindNames);
+    playerBests_ = Prepare(player_sql::kPlayerBests);
+    playerRuns_ = Prepare(player_sql::kPlayerRuns);
   } catch (...) {
     Close();
     throw;
@@ -88,8 +122,11 @@ SqliteStore::~SqliteStore() {
 }
 
 void SqliteStore::Close() {
-  for (sqlite3_stmt* s : {insert_, find_, board_, days_, recording_}) sqlite3_finalize(s);
+  for (sqlite3_stmt* s : {insert_, find_, board_, days_, recording_, claim_, findClaim_, findNames_,
+                          playerBests_, playerRuns_})
+    sqlite3_finalize(s);
   insert_ = find_ = board_ = days_ = recording_ = nullptr;
+  claim_ = findClaim_ = findNames_ = playerBests_ = playerRuns_ = nullptr;
   sqlite3_close(db_);
   db_ = nullptr;
 }
@@ -103,6 +140,10 @@ sqlite3_stmt* SqliteStore::Prepare(const char* sql) {
 
 bool SqliteStore::Add(const StoredRun& run, std::string_view recording) {
   std::lock_guard lock(mutex_);
+  return Insert(run, recording);
+}
+
+bool SqliteStore::Insert(const StoredRun& run, std::string_view recording) {
   Use s(insert_);
   BindText(*s, 1, run.hash);
   BindText(*s, 2, run.name);
@@ -167,4 +208,84 @@ std::optional<std::string> SqliteStore::Recording(std::string_view hash) {
 bool SqliteStore::Healthy() {
   std::lock_guard lock(mutex_);
   return sqlite3_exec(db_, "SELECT 1 FROM runs LIMIT 1", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::optional<NameClaim> SqliteStore::FindClaim(std::string_view skeleton) {
+  std::lock_guard lock(mutex_);
+  return FindClaimLocked(skeleton);
+}
+
+std::optional<NameClaim> SqliteStore::FindClaimLocked(std::string_view skeleton) {
+  Use s(findClaim_);
+  BindText(*s, 1, skeleton);
+  const int step = sqlite3_step(*s);
+  if (step == SQLITE_DONE) return std::nullopt;
+  if (step != SQLITE_ROW) Fail(db_, "cannot find a name");
+  return ReadClaim(*s);
+}
+
+// A claim is never removed: once the insert has run, the claim read back is
+// the one that holds the name.
+bool SqliteStore::ClaimLocked(const NameClaim& claim) {
+  {
+    Use s(claim_);
+    BindText(*s, 1, claim.skeleton);
+    BindText(*s, 2, claim.name);
+    BindText(*s, 3, claim.searchKey);
+    BindText(*s, 4, claim.secretHash);
+    sqlite3_bind_int64(*s, 5, claim.claimedAt);
+    if (sqlite3_step(*s) != SQLITE_DONE) Fail(db_, "cannot claim a name");
+  }
+  const auto holder = FindClaimLocked(claim.skeleton);
+  return holder && holder->secretHash == claim.secretHash;
+}
+
+bool SqliteStore::Claim(const NameClaim& claim) {
+  std::lock_guard lock(mutex_);
+  return ClaimLocked(claim);
+}
+
+ClaimedAdd SqliteStore::AddClaiming(const NameClaim& claim, const StoredRun& run,
+                                    std::string_view recording) {
+  std::lock_guard lock(mutex_);
+  Transaction transaction(db_);
+  if (!ClaimLocked(claim)) return ClaimedAdd::NameTaken;
+  const bool added = Insert(run, recording);
+  transaction.Commit();
+  return added ? ClaimedAdd::Added : ClaimedAdd::AlreadyThere;
+}
+
+std::vector<RankedRun> SqliteStore::RankedRuns(sqlite3_stmt* statement, std::string_view name,
+                                               int32_t limit) {
+  Use s(statement);
+  BindText(*s, 1, name);
+  sqlite3_bind_int(*s, 2, limit);
+  std::vector<RankedRun> runs;
+  int step;
+  while ((step = sqlite3_step(*s)) == SQLITE_ROW)
+    runs.push_back({sqlite3_column_int64(*s, 0), ReadRun(*s, 1)});
+  if (step != SQLITE_DONE) Fail(db_, "cannot read a player's runs");
+  return runs;
+}
+
+std::vector<RankedRun> SqliteStore::PlayerBests(std::string_view name, int32_t limit) {
+  std::lock_guard lock(mutex_);
+  return RankedRuns(playerBests_, name, limit);
+}
+
+std::vector<RankedRun> SqliteStore::PlayerRuns(std::string_view name, int32_t limit) {
+  std::lock_guard lock(mutex_);
+  return RankedRuns(playerRuns_, name, limit);
+}
+
+std::vector<std::string> SqliteStore::FindNames(std::string_view prefix, int32_t limit) {
+  std::lock_guard lock(mutex_);
+  Use s(findNames_);
+  BindText(*s, 1, prefix);
+  sqlite3_bind_int(*s, 2, limit);
+  std::vector<std::string> names;
+  int step;
+  while ((step = sqlite3_step(*s)) == SQLITE_ROW) names.push_back(ColumnText(*s, 0));
+  if (step != SQLITE_DONE) Fail(db_, "cannot find names");
+  return names;
 }

@@ -22,11 +22,23 @@ class SqliteStore : public ScoreStore {
   std::vector<RankedRun> Board(std::string_view day, int32_t limit, int32_t offset) override;
   std::vector<std::string> Days(int32_t limit) override;
   std::optional<std::string> Recording(std::string_view hash) override;
+  std::optional<NameClaim> FindClaim(std::string_view skeleton) override;
+  bool Claim(const NameClaim& claim) override;
+  ClaimedAdd AddClaiming(const NameClaim& claim, const StoredRun& run,
+                         std::string_view recording) override;
+  std::vector<RankedRun> PlayerBests(std::string_view name, int32_t limit) override;
+  std::vector<RankedRun> PlayerRuns(std::string_view name, int32_t limit) override;
+  std::vector<std::string> FindNames(std::string_view prefix, int32_t limit) override;
   bool Healthy() override;
 
  private:
   sqlite3_stmt* Prepare(const char* sql);
   void Close();
+  // With `mutex_` held.
+  bool Insert(const StoredRun& run, std::string_view recording);
+  std::optional<NameClaim> FindClaimLocked(std::string_view skeleton);
+  bool ClaimLocked(const NameClaim& claim);
+  std::vector<RankedRun> RankedRuns(sqlite3_stmt* statement, std::string_view name, int32_t limit);
 
   std::mutex mutex_;  // one connection, one statement at a time
   sqlite3* db_ = nullptr;
@@ -35,4 +47,9 @@ class SqliteStore : public ScoreStore {
   sqlite3_stmt* board_ = nullptr;
   sqlite3_stmt* days_ = nullptr;
   sqlite3_stmt* recording_ = nullptr;
+  sqlite3_stmt* claim_ = nullptr;
+  sqlite3_stmt* findClaim_ = nullptr;
+  sqlite3_stmt* findNames_ = nullptr;
+  sqlite3_stmt* playerBests_ = nullptr;
+  sqlite3_stmt* playerRuns_ = nullptr;
 };

@@ -1,29 +1,9 @@
-// The leaderboard: today's daily table, past days and the all-time table.
-// Everything shown is set as text, never as markup.
+// The leaderboard: today's daily table, past days and the all-time table,
+// each name a link to its player's page (table.js). Everything shown is set
+// as text, never as markup.
 "use strict";
 
 const kRows = 50;
-
-function cell(row, text) {
-  const td = document.createElement("td");
-  td.textContent = String(text);
-  row.appendChild(td);
-  return td;
-}
-
-function watchLink(id) {
-  const link = document.createElement("a");
-  const recording = `/api/runs/${encodeURIComponent(id)}/recording`;
-  link.href = `/?replay=${encodeURIComponent(recording)}`;
-  link.textContent = "watch";
-  return link;
-}
-
-async function fetchJson(url) {
-  const response = await fetch(url);
-  if (!response.ok) throw new Error(`${url}: ${response.status}`);
-  return response.json();
-}
 
 async function showBoard(day) {
   const status = document.getElementById("status");
@@ -38,7 +18,10 @@ async function showBoard(day) {
     for (const entry of board.entries) {
       const row = document.createElement("tr");
       if (entry.id === mine) row.className = "mine";
-      for (const text of [entry.rank, entry.name, entry.score, entry.stage]) cell(row, text);
+      cell(row, entry.rank);
+      cell(row, "").appendChild(playerLink(entry.name));
+      cell(row, entry.score);
+      cell(row, entry.stage);
       cell(row, "").appendChild(watchLink(entry.id));
       body.appendChild(row);
     }

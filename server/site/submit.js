@@ -2,6 +2,10 @@
 // quenk-server serves it: a name typed here, the last game's recording sent
 // to /api/runs, and the rank it reached. The game's own screens are left as
 // they are; the panel sits in the page's bar below the picture.
+// The first run under a name claims it and its answer holds the name's
+// secret: the panel keeps the player line ("SECRET NAME") in localStorage
+// under quenk.player, sends the secret with each run, shows the line to copy
+// and takes one pasted from another machine.
 "use strict";
 
 (() => {
@@ -32,30 +36,83 @@
     return Object.assign(document.createElement(tag), properties);
   }
 
+  const kPlayerKey = "quenk.player";
+  const kPlayerLine = /^([A-Za-z0-9_-]{43}) (.+)$/;
+
+  // Storage may be refused: the name is then typed each time, and a claimed
+  // name's secret lasts as long as the page.
+  const storage = {
+    get(key) {
+      try { return localStorage.getItem(key); } catch (error) { return null; }
+    },
+    set(key, value) {
+      try { localStorage.setItem(key, value); } catch (error) { /* as above */ }
+    },
+  };
+
   const panel = element("form", { id: "quenk-submit" });
   const label = element("label", { textContent: "Submit the last game as " });
   const name = element("input", { id: "quenk-submit-name", maxLength: 24, required: true,
                                   autocomplete: "nickname", placeholder: "your name" });
   const send = element("button", { type: "submit", textContent: "submit" });
   const result = element("span", { id: "quenk-submit-result", role: "status" });
+  // The player line in a dialog of its own, over the page: the bar below
+  // the picture has room for one row. Inputs rather than buttons, so that
+  // the form's one <button> stays its submit button.
+  const open = element("input", { type: "button", value: "player line", id: "quenk-player-open" });
+  const player = element("dialog", { id: "quenk-player" });
+  const lineShown = element("input", { id: "quenk-player-line", readOnly: true, size: 50,
+                                       placeholder: "none yet: your first run claims its name" });
+  const linePasted = element("input", { id: "quenk-player-paste", size: 50,
+                                        placeholder: "a line copied from another machine" });
+  const keep = element("input", { type: "button", value: "keep", id: "quenk-player-keep" });
+  const close = element("input", { type: "button", value: "close", id: "quenk-player-close" });
+  const lineResult = element("span", { id: "quenk-player-result", role: "status" });
+  const row = (...parts) => { const p = element("p"); p.append(...parts); return p; };
+  player.append(row("Your player line, to copy to another machine (keep it to yourself):"),
+                row(lineShown), row("Or paste the line from another machine:"),
+                row(linePasted, " ", keep, " ", lineResult), row(close));
+  Object.assign(player.style, { background: "#000", color: "#aaa", border: "1px solid #aaa" });
+  open.addEventListener("click", () => player.showModal());
+  close.addEventListener("click", () => player.close());
   label.appendChild(name);
-  panel.append(label, " ", send, " ", result);
+  panel.append(label, " ", send, " ", open, " ", result, player);
   Object.assign(panel.style, { marginRight: "auto", display: "none", gap: "6px",
                                alignItems: "center" });
   const bar = document.getElementById("bar") || document.body;
   bar.prepend(panel);
-  try {
-    name.value = localStorage.getItem("quenk-player-name") || "";
-  } catch (error) {
-    // storage may be refused; the name is then typed each time
+
+  let line = null;  // the player line kept: { secret, name }
+
+  function keepLine(text) {
+    const match = kPlayerLine.exec(text.trim());
+    if (!match) return false;
+    // A line replaced (a second name claimed) is kept aside, not lost.
+    if (line && line.secret !== match[1]) {
+      const earlier = storage.get(`${kPlayerKey}.earlier`);
+      storage.set(`${kPlayerKey}.earlier`,
+                  `${earlier ? `${earlier}\n` : ""}${line.secret} ${line.name}`);
+    }
+    line = { secret: match[1], name: match[2] };
+    storage.set(kPlayerKey, `${line.secret} ${line.name}`);
+    lineShown.value = `${line.secret} ${line.name}`;
+    name.value = line.name;
+    return true;
   }
 
-  // Keys typed into the name belong to the name, not to the game.
+  if (!keepLine(storage.get(kPlayerKey) || "")) name.value = storage.get("quenk-player-name") || "";
+
+  keep.addEventListener("click", () => {
+    lineResult.textContent = keepLine(linePasted.value) ? "kept" : "that is not a player line";
+    if (line) linePasted.value = "";
+  });
+
+  // Keys typed into the panel belong to it, not to the game.
   for (const method of ["keyDown", "keyUp"]) {
     const quenk = game();
     if (!quenk || typeof quenk[method] !== "function") continue;
     const original = quenk[method].bind(quenk);
-    quenk[method] = (event) => { if (event.target !== name) original(event); };
+    quenk[method] = (event) => { if (!panel.contains(event.target)) original(event); };
   }
 
   let offered = null;  // the game the panel offers: { bytes, day, score, id }
@@ -76,19 +133,20 @@
     send.disabled = true;
     result.textContent = "checking the game…";
     try {
+      const headers = { "Content-Type": "application/octet-stream" };
+      if (line) headers["X-Quenk-Secret"] = line.secret;
       const response = await fetch(`/api/runs?name=${encodeURIComponent(name.value)}`, {
-        method: "POST", body: sending.bytes,
-        headers: { "Content-Type": "application/octet-stream" },
+        method: "POST", body: sending.bytes, headers,
       });
       const body = await response.json();
       if (!response.ok) throw new Error(body.error || `status ${response.status}`);
       sentId = sending.id;
-      try {
-        localStorage.setItem("quenk-player-name", name.value);
-      } catch (error) {
-        // as above
-      }
+      storage.set("quenk-player-name", name.value);
       showLink(body);
+      if (body.secret) {
+        keepLine(`${body.secret} ${name.value}`);
+        result.append(" The name is yours now: its secret is in your player line.");
+      }
     } catch (error) {
       result.textContent = `Not submitted: ${error.message}`;
     } finally {

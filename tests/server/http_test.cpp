@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <thread>
 
 #include "server/run_hash.h"
@@ -115,6 +116,63 @@ TEST_F(ApiTest, BadQueriesAreRefusedAndUnknownRunsNotFound) {
   };
   for (const auto& [path, status] : cases) EXPECT_EQ(Get(path)->status, status) << path;
   EXPECT_EQ(Get("/api/health")->status, 200);
+}
+
+TEST_F(ApiTest, TheAnswerThatClaimsANameHoldsItsSecretAndOnlyThatSecretSendsUnderIt) {
+  const auto first = server_.SubmitWith(FakeRecording(10, "", 1), "Ann", "");
+  ASSERT_EQ(first->status, 201);
+  const json claimed = json::parse(first->body);
+  const std::string secret = claimed.value("secret", "");
+  EXPECT_TRUE(std::regex_match(secret, std::regex("[A-Za-z0-9_-]{43}"))) << first->body;
+
+  const auto stranger = server_.SubmitWith(FakeRecording(20, "", 2), "Ann", "");
+  EXPECT_EQ(stranger->status, 403);
+  EXPECT_NE(json::parse(stranger->body)["error"].get<std::string>().find("another player"),
+            std::string::npos);
+  const auto owner = server_.SubmitWith(FakeRecording(30, "", 3), "Ann", secret);
+  EXPECT_EQ(owner->status, 201);
+  EXPECT_FALSE(json::parse(owner->body).contains("secret"));
+  EXPECT_EQ(Board()["entries"].size(), 2u);
+}
+
+TEST_F(ApiTest, APlayersPageShowsTheirBestsAndLastRunsAndNamesAreFoundByTheirStart) {
+  const std::string today = json::parse(Get("/api/days")->body)["today"];
+  ASSERT_EQ(Submit(FakeRecording(10, "", 1), "Ann")->status, 201);
+  ASSERT_EQ(Submit(FakeRecording(30, "", 2), "Ann")->status, 201);
+  ASSERT_EQ(Submit(FakeRecording(5, today, 3), "Ann")->status, 201);
+  ASSERT_EQ(Submit(FakeRecording(50, "", 4), "Annika")->status, 201);
+
+  // Full-width letters read as the claimed name.
+  const auto page = Get("/api/player?name=%EF%BC%A1nn");
+  ASSERT_EQ(page->status, 200);
+  const json ann = json::parse(page->body);
+  EXPECT_EQ(ann["name"], "Ann");
+  EXPECT_EQ(ann["claimed"], true);
+  EXPECT_EQ(ann["allTime"]["score"], 30);
+  EXPECT_EQ(ann["allTime"]["rank"], 2);
+  ASSERT_EQ(ann["days"].size(), 1u);
+  EXPECT_EQ(ann["days"][0]["day"], today);
+  ASSERT_EQ(ann["last"].size(), 3u);
+  EXPECT_EQ(ann["last"][0]["score"], 5);
+  EXPECT_EQ(Get("/api/player?name=Nobody")->status, 404);
+
+  const auto names = [&](const std::string& query) {
+    return json::parse(Get("/api/players?" + query)->body)["names"];
+  };
+  EXPECT_EQ(names("prefix=an"), json::array({"Ann", "Annika"}));
+  EXPECT_EQ(names("prefix=ANNI"), json::array({"Annika"}));
+  EXPECT_EQ(names("prefix=an&limit=1").size(), 1u);
+  EXPECT_EQ(names("prefix=b"), json::array());
+  for (const char* bad : {"prefix=an&limit=0", "prefix=an&limit=51", "prefix=%FF"})
+    EXPECT_EQ(Get(std::string("/api/players?") + bad)->status, 400) << bad;
+
+  for (const char* path : {"/players/Ann", "/players/Zo%C3%AB%20%3Cb%3E", "/players/"}) {
+    const auto html = Get(path);
+    ASSERT_EQ(html->status, 200) << path;
+    EXPECT_NE(html->body.find("/scores/player.js"), std::string::npos) << path;
+    EXPECT_NE(html->get_header_value("Content-Security-Policy").find("script-src 'self'"),
+              std::string::npos);
+  }
 }
 
 TEST_F(ApiTest, ServesTheLeaderboardAndTheWebVersionWithItsSubmission) {

@@ -29,17 +29,30 @@ void LoadClients::Run(int client) {
   std::mt19937 random(client);
   int64_t nonce = int64_t(client) << 32;
   std::string recording = FakeRecording(random() % 100000, "", nonce);
+  // Each client is a player of its own name, sent with its secret once it
+  // has one. An answer lost with the claim in it loses the name: the client
+  // goes on under a new one.
+  int names = 0;
+  std::string name = "Load " + std::to_string(client), secret;
   for (size_t turn = client; !stop_; ++turn) {
     httplib::Client http("127.0.0.1", ports_[turn % ports_.size()]);
     http.set_connection_timeout(1);
     http.set_read_timeout(30);
-    const auto result = http.Post("/api/runs?name=Load", recording, "application/octet-stream");
+    httplib::Headers headers;
+    if (!secret.empty()) headers.emplace("X-Quenk-Secret", secret);
+    const auto result = http.Post("/api/runs?name=" + httplib::detail::encode_query_param(name),
+                                  headers, recording, "application/octet-stream");
     if (!result || result->status >= 500) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       continue;  // no answer: send the same run again
     }
+    if (result->status == 403 && secret.empty()) {
+      name = "Load " + std::to_string(client) + "." + std::to_string(++names);
+      continue;
+    }
     if (result->status == 200 || result->status == 201) {
       const auto body = nlohmann::json::parse(result->body);
+      if (body.contains("secret")) secret = body["secret"];
       std::lock_guard lock(mutex_);
       acknowledged_[body["id"]] = body["score"];
     } else {

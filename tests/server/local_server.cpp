@@ -1,5 +1,7 @@
 #include "tests/server/local_server.h"
 
+#include <nlohmann/json.hpp>
+
 #include "server/score_api.h"
 #include "server/site_routes.h"
 
@@ -34,6 +36,18 @@ LocalServer::~LocalServer() {
 }
 
 httplib::Result LocalServer::Submit(const std::string& recording, const std::string& name) {
-  return client_->Post("/api/runs?name=" + httplib::detail::encode_query_param(name), recording,
-                       "application/octet-stream");
+  auto result = SubmitWith(recording, name, secrets_[name]);
+  if (result && (result->status == 200 || result->status == 201)) {
+    const auto body = nlohmann::json::parse(result->body);
+    if (body.contains("secret")) secrets_[name] = body["secret"];
+  }
+  return result;
+}
+
+httplib::Result LocalServer::SubmitWith(const std::string& recording, const std::string& name,
+                                        const std::string& secret) {
+  httplib::Headers headers;
+  if (!secret.empty()) headers.emplace("X-Quenk-Secret", secret);
+  return client_->Post("/api/runs?name=" + httplib::detail::encode_query_param(name), headers,
+                       recording, "application/octet-stream");
 }

@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -17,7 +18,12 @@ class LocalServer {
   LocalServer(RunVerifier verifier, const std::string& gameVersion);
   ~LocalServer();
 
+  // Sends as a player's client does: with the secret the answer that
+  // claimed `name` gave, once there is one.
   httplib::Result Submit(const std::string& recording, const std::string& name);
+  // Sends with `secret` (none when empty), whatever the name's.
+  httplib::Result SubmitWith(const std::string& recording, const std::string& name,
+                             const std::string& secret);
   httplib::Client& client() { return *client_; }
   ScoreStore& store() { return *store_; }
   const std::string& folder() const { return location_.folder; }
@@ -29,4 +35,5 @@ class LocalServer {
   httplib::Server server_;
   std::thread thread_;
   std::unique_ptr<httplib::Client> client_;
+  std::map<std::string, std::string> secrets_;  // name -> secret
 };

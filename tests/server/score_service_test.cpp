@@ -115,10 +115,13 @@ TEST_F(ScoreServiceTest, EveryRefusalSaysWhyAndChangesNothing) {
 TEST_F(ScoreServiceTest, ADailyIsTakenUntilAnHourAfterItsDayEnds) {
   const int64_t midnight = *DayStart("2026-12-14");
   now_ = midnight + 3599;
-  EXPECT_EQ(service_.Submit(FakeRecording(5, "2026-12-13", 1), "Ann", "a").status, 201);
+  const auto first = service_.Submit(FakeRecording(5, "2026-12-13", 1), "Ann", "a");
+  EXPECT_EQ(first.status, 201);
   now_ = midnight + 3601;
-  EXPECT_EQ(service_.Submit(FakeRecording(5, "2026-12-13", 2), "Ann", "a").status, 422);
-  EXPECT_EQ(service_.Submit(FakeRecording(5, "2026-12-14", 3), "Ann", "a").status, 201);
+  EXPECT_EQ(service_.Submit(FakeRecording(5, "2026-12-13", 2), "Ann", "a", first.secret).status,
+            422);
+  EXPECT_EQ(service_.Submit(FakeRecording(5, "2026-12-14", 3), "Ann", "a", first.secret).status,
+            201);
   EXPECT_EQ(store_->Board("2026-12-13", 10, 0).size(), 1u);
 }
 
@@ -156,10 +159,11 @@ TEST_F(ScoreServiceTest, AnAddressThatSendsTooMuchIsToldToWait) {
   options.rates = {.submissionsPerMinute = 1, .submissionBurst = 2};
   ScoreService strict(
       *store_, [this](std::string_view r) { return Verify(r); }, options);
-  EXPECT_EQ(strict.Submit(FakeRecording(1, "", 1), "Ann", "a").status, 201);
-  EXPECT_EQ(strict.Submit(FakeRecording(1, "", 2), "Ann", "a").status, 201);
-  EXPECT_EQ(strict.Submit(FakeRecording(1, "", 3), "Ann", "a").status, 429);
-  EXPECT_EQ(strict.Submit(FakeRecording(1, "", 4), "Ann", "b").status, 201);
+  const std::string secret = strict.Submit(FakeRecording(1, "", 1), "Ann", "a").secret;
+  ASSERT_FALSE(secret.empty());
+  EXPECT_EQ(strict.Submit(FakeRecording(1, "", 2), "Ann", "a", secret).status, 201);
+  EXPECT_EQ(strict.Submit(FakeRecording(1, "", 3), "Ann", "a", secret).status, 429);
+  EXPECT_EQ(strict.Submit(FakeRecording(1, "", 4), "Ann", "b", secret).status, 201);
   EXPECT_EQ(store_->Board("", 10, 0).size(), 3u);
 }
 
@@ -174,9 +178,10 @@ TEST_F(ScoreServiceTest, ReplayTimeIsLimitedPerAddress) {
         return Verify(recording);
       },
       options);
-  EXPECT_EQ(slow.Submit(FakeRecording(1, "", 1), "Ann", "a").status, 201);
-  EXPECT_EQ(slow.Submit(FakeRecording(1, "", 2), "Ann", "a").status, 429);
-  EXPECT_EQ(slow.Submit(FakeRecording(1, "", 3), "Ann", "b").status, 201);
+  const auto first = slow.Submit(FakeRecording(1, "", 1), "Ann", "a");
+  EXPECT_EQ(first.status, 201);
+  EXPECT_EQ(slow.Submit(FakeRecording(1, "", 2), "Ann", "a", first.secret).status, 429);
+  EXPECT_EQ(slow.Submit(FakeRecording(1, "", 3), "Ann", "b", first.secret).status, 201);
 }
 
 }  // namespace

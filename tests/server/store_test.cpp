@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 #include "server/score_store.h"
 #include "tests/server/store_location.h"
@@ -114,6 +115,70 @@ TEST_P(StoreTest, ConcurrentWritersLoseNothingAndCountNothingTwice) {
   const auto board = store_->Board("", 100, 0);
   ASSERT_EQ(board.size(), size_t(kThreads / 2 * kEach));
   for (size_t i = 1; i < board.size(); ++i) EXPECT_GE(board[i - 1].run.score, board[i].run.score);
+}
+
+NameClaim MakeClaim(const std::string& skeleton, const std::string& secretHash) {
+  return {skeleton, "Name " + skeleton, "name " + skeleton, secretHash, 1700000000};
+}
+
+TEST_P(StoreTest, ANameIsClaimedOnceAndTheClaimNeverChangesHands) {
+  EXPECT_FALSE(store_->FindClaim("k1"));
+  EXPECT_TRUE(store_->Claim(MakeClaim("k1", "hash-a")));
+  EXPECT_TRUE(store_->Claim(MakeClaim("k1", "hash-a"))) << "the same claim, repeated";
+  EXPECT_FALSE(Reopen()->Claim(MakeClaim("k1", "hash-b")));
+  const auto claim = Reopen()->FindClaim("k1");
+  ASSERT_TRUE(claim);
+  EXPECT_EQ(claim->name, "Name k1");
+  EXPECT_EQ(claim->searchKey, "name k1");
+  EXPECT_EQ(claim->secretHash, "hash-a");
+  EXPECT_EQ(claim->claimedAt, 1700000000);
+
+  EXPECT_EQ(store_->AddClaiming(MakeClaim("k1", "hash-b"), MakeRun(Hash(1), 5), "r1"),
+            ClaimedAdd::NameTaken);
+  EXPECT_FALSE(store_->Find(Hash(1))) << "a run under a taken name is not kept";
+  EXPECT_EQ(store_->AddClaiming(MakeClaim("k2", "hash-b"), MakeRun(Hash(1), 5), "r1"),
+            ClaimedAdd::Added);
+  EXPECT_EQ(store_->AddClaiming(MakeClaim("k2", "hash-b"), MakeRun(Hash(1), 5), "r1"),
+            ClaimedAdd::AlreadyThere);
+  EXPECT_EQ(store_->FindClaim("k2")->secretHash, "hash-b");
+}
+
+TEST_P(StoreTest, APlayersBestOnEachTableAndLastRunsAreFoundByName) {
+  store_->Add(MakeRun(Hash(1), 300, "", "Ann"), "a");
+  store_->Add(MakeRun(Hash(2), 900, "", "Bob"), "b");
+  store_->Add(MakeRun(Hash(3), 500, "", "Ann"), "c");
+  store_->Add(MakeRun(Hash(4), 40, "2026-12-11", "Ann"), "d");
+  store_->Add(MakeRun(Hash(5), 70, "2026-12-11", "Ann"), "e");
+  store_->Add(MakeRun(Hash(6), 10, "2026-12-13", "Ann"), "f");
+  store_->Add(MakeRun(Hash(7), 99, "2026-12-13", "Bob"), "g");
+
+  const auto bests = store_->PlayerBests("Ann", 10);
+  std::vector<std::tuple<std::string, std::string, int64_t>> seen;  // day, run, rank
+  for (const RankedRun& best : bests) seen.emplace_back(best.run.day, best.run.hash, best.rank);
+  EXPECT_EQ(seen, (decltype(seen){
+                      {"", Hash(3), 2}, {"2026-12-13", Hash(6), 2}, {"2026-12-11", Hash(5), 1}}));
+  EXPECT_EQ(store_->PlayerBests("Ann", 1).size(), 1u);
+
+  const auto last = store_->PlayerRuns("Ann", 3);
+  ASSERT_EQ(last.size(), 3u);
+  EXPECT_EQ(last[0].run.hash, Hash(6));
+  EXPECT_EQ(last[0].rank, 2);
+  EXPECT_EQ(last[2].run.hash, Hash(4));
+  EXPECT_EQ(last[2].rank, 2);
+  EXPECT_TRUE(store_->PlayerRuns("ann", 10).empty());
+}
+
+TEST_P(StoreTest, ClaimedNamesAreFoundByTheStartOfTheirSearchKey) {
+  for (const char* key : {"annette", "ann", "bob", "zoë", "an%", "a_n"})
+    ASSERT_TRUE(
+        store_->Claim({std::string("skeleton ") + key, std::string("Name ") + key, key, "h", 1}));
+  EXPECT_EQ(store_->FindNames("ann", 10), (std::vector<std::string>{"Name ann", "Name annette"}));
+  EXPECT_EQ(store_->FindNames("an", 2).size(), 2u);
+  EXPECT_EQ(store_->FindNames("zo\xc3\xab", 10), std::vector<std::string>{"Name zoë"});
+  EXPECT_EQ(store_->FindNames("an%", 10), std::vector<std::string>{"Name an%"});
+  EXPECT_EQ(store_->FindNames("a_", 10), std::vector<std::string>{"Name a_n"});
+  EXPECT_TRUE(store_->FindNames("x", 10).empty());
+  EXPECT_EQ(store_->FindNames("", 10).size(), 6u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, testing::Values(StoreKind::Sqlite, StoreKind::Postgres),

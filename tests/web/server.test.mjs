@@ -1,6 +1,8 @@
 // The score server's pages in Debian's headless Chromium: the leaderboard
-// (today's daily table, past days, all time, every name shown as text), and
-// the web version served by the server offering to submit the last game.
+// (today's daily table, past days, all time, every name shown as text and
+// linking to its player's page, the search for names), and the web version
+// served by the server offering to submit the last game under a name that
+// the page then holds the secret of.
 //   QUENK_TEST_SERVER  quenk-server built with the tests' stand-in verifier
 //                      (default: beside QUENK_WEB_PLAYER, in server/)
 //   QUENK_SERVER       the real quenk-server (default: the debug build's)
@@ -88,9 +90,11 @@ test("the leaderboard shows today's table, past days and all time, every name as
   await page.waitForFunction(() => document.querySelectorAll("#board tbody tr").length === 2);
   assert.equal(await page.locator("#board-title").textContent(), `Daily challenge of ${today}`);
   assert.deepEqual(await rows(), [["1", "Bob", "900", "1", "watch"], ["2", "Ann", "300", "1", "watch"]]);
-  const watch = await page.locator("#board tbody tr a").first().getAttribute("href");
+  const watch = await page.locator("#board tbody tr a.watch").first().getAttribute("href");
   const bob = (await board(today))[0].id;
   assert.equal(watch, `/?replay=${encodeURIComponent(`/api/runs/${bob}/recording`)}`);
+  assert.equal(await page.locator("#board tbody tr td:nth-child(2) a").first().getAttribute("href"),
+               "/players/Bob");
 
   await page.selectOption("#days", "2026-01-02");
   await page.waitForFunction(() => document.getElementById("board-title").textContent.includes("2026-01-02"));
@@ -103,6 +107,27 @@ test("the leaderboard shows today's table, past days and all time, every name as
   await page.waitForFunction(() => document.getElementById("board-title").textContent === "All time");
   await page.waitForFunction(() => document.querySelectorAll("#board tbody tr").length === 1);
   assert.deepEqual(await rows(), [["1", "Cy", "50", "1", "watch"]]);
+
+  // The search finds names by their start, in any case, and leads to the page.
+  await page.locator("#player-search-name").pressSequentially("bO");
+  await page.locator("#player-search-results a").waitFor();
+  assert.deepEqual(await page.locator("#player-search-results a").allTextContents(), ["Bob"]);
+  await page.click("#player-search-results a");
+  await page.waitForURL(`${base}players/Bob`);
+  await page.waitForFunction(() => document.getElementById("player-name").textContent === "Bob");
+  const table = (id) => page.locator(`#${id} tbody tr`).evaluateAll((trs) =>
+    trs.map((tr) => Array.from(tr.cells, (td) => td.textContent)));
+  assert.deepEqual(await table("days"), [[today, "1", "900", "1", "watch"]]);
+  assert.deepEqual((await table("last")).map((row) => row.slice(0, 4)), [[today, "1", "900", "1"]]);
+  assert.deepEqual(await table("all-time"), [["None yet."]]);
+  assert.equal(await page.locator("#days a.watch").getAttribute("href"), watch);
+
+  // A name holding markup has its page too, and shows there as text.
+  await page.goto(`${base}players/${encodeURIComponent(markup)}`);
+  await page.waitForFunction(() => document.querySelectorAll("#days tbody a.watch").length === 1);
+  assert.equal(await page.locator("#player-name").textContent(), markup);
+  assert.equal(await page.locator("img").count(), 0);
+  assert.equal(await page.evaluate(() => window.pwned), undefined);
 });
 
 test("the web version served by the server offers to submit the last game under a typed name", async () => {
@@ -142,6 +167,39 @@ test("the web version served by the server offers to submit the last game under 
   assert.equal(await page.locator("#quenk-submit button").isDisabled(), true, "the same game twice");
   const link = await page.locator("#quenk-submit-result a").getAttribute("href");
   assert.equal(link, `/scores/?day=&run=${stored.id}`);
+
+  // The run claimed the name: the page keeps the player line and shows it,
+  // and sends the secret with the next game under the name.
+  const line = await page.evaluate(() => localStorage.getItem("quenk.player"));
+  assert.match(line, /^[A-Za-z0-9_-]{43} Dee$/);
+  assert.equal(await page.locator("#quenk-player-line").inputValue(), line);
+  assert.equal((await submit("Dee", fakeRecording(1, "", 98))).status, 403, "another player");
+  const offer = async (score, nonce) => {
+    await page.evaluate(([text, score]) => {
+      Quenk.lastRecording = async () => ({ bytes: new TextEncoder().encode(text), day: "", score });
+      window.dispatchEvent(new CustomEvent("quenk-game-ended", { detail: { day: "", score } }));
+    }, [fakeRecording(score, "", nonce), score]);
+    await page.waitForFunction(() => !document.querySelector("#quenk-submit button").disabled);
+    await page.click("#quenk-submit button");
+    await page.waitForFunction(() => /^(Rank|Not)/.test(document.getElementById("quenk-submit-result").textContent));
+    return page.locator("#quenk-submit-result").textContent();
+  };
+  assert.match(await offer(4000, 97), /^Rank 2 on the all-time table, score 4000\./);
+
+  // A line from another machine: refused when it is not one, else kept and used.
+  const eve = (await submit("Eve", fakeRecording(3, "", 96))).body.secret;
+  await page.click("#quenk-player-open");
+  await page.fill("#quenk-player-paste", "not a line");
+  await page.click("#quenk-player-keep");
+  assert.equal(await page.locator("#quenk-player-result").textContent(), "that is not a player line");
+  await page.fill("#quenk-player-paste", `${eve} Eve`);
+  await page.click("#quenk-player-keep");
+  assert.equal(await page.locator("#quenk-player-result").textContent(), "kept");
+  assert.equal(await page.locator("#quenk-submit-name").inputValue(), "Eve");
+  assert.equal(await page.evaluate(() => localStorage.getItem("quenk.player")), `${eve} Eve`);
+  await page.click("#quenk-player-close");
+  assert.match(await offer(2000, 95), /^Rank \d+ on the all-time table, score 2000\./);
+  assert.equal((await board()).find((run) => run.score === 2000)?.name, "Eve");
   await page.close();
 });
 
