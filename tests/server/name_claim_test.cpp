@@ -16,6 +16,13 @@ namespace {
 
 constexpr int64_t kNoon13 = 1797163200;  // 2026-12-13 12:00:00 UTC
 
+// The stand-in's verdict for a game just played, by this test's clock.
+RunVerdict VerifyAtNoon(std::string_view recording) {
+  RunVerdict verdict = FakeVerify(recording);
+  verdict.playedAt = kNoon13;
+  return verdict;
+}
+
 ServiceOptions Options() {
   ServiceOptions options;
   options.gameVersion = kFakeGameVersion;
@@ -34,7 +41,7 @@ class NameClaimTest : public testing::TestWithParam<StoreKind> {
         *store_,
         [this](std::string_view recording) {
           ++replays_;
-          return FakeVerify(recording);
+          return VerifyAtNoon(recording);
         },
         Options());
   }
@@ -87,7 +94,7 @@ TEST_P(NameClaimTest, TheFirstRunClaimsTheNameAndOnlyItsSecretSendsUnderItOrALoo
   EXPECT_EQ(lookAlike.run->run.name, "Alice") << "kept as the name was claimed";
   // A new store connection (another server) knows the claim too.
   const auto otherStore = OpenScoreStore(location_->where);
-  ScoreService other(*otherStore, FakeVerify, Options());
+  ScoreService other(*otherStore, VerifyAtNoon, Options());
   EXPECT_EQ(other.Submit(FakeRecording(5, "", 5), "Alice", "b").status, 403);
   EXPECT_EQ(store_->PlayerRuns("Alice", 10).size(), 3u);
   EXPECT_EQ(store_->Board("", 10, 0).size(), 4u);
@@ -116,7 +123,7 @@ TEST_P(NameClaimTest, TwoFirstRunsAtOnceUnderOneNameOneWins) {
         *stores.back(),
         [&](std::string_view recording) {
           together.arrive_and_wait();
-          return FakeVerify(recording);
+          return VerifyAtNoon(recording);
         },
         Options()));
   }

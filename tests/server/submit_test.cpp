@@ -92,16 +92,19 @@ TEST_F(SubmitTest, AStoredRunPrintsItsScoreAndRankARefusedOneTheReason) {
     const char* out;  // patterns
     const char* err;
   } cases[] = {
-      {{"--submit", url + "/", first, "--name", "Alice"}, 0, "^stored: score 120, rank 1\n$", "^$"},
+      {{"--submit", url + "/", first, "--name", "Alice"},
+       0,
+       "^stored: score 120, rank 1\nthe name Alice is yours now: .*player\\.txt.*\n$",
+       "^$"},
       {{"--submit", url, Recording("second.qrec", FakeRecording(300)), "--name", "Bob"},
        0,
-       "^stored: score 300, rank 1\n$",
+       "^stored: score 300, rank 1\nthe name Bob is yours now: .*\n$",
        "^$"},
       {{"--submit", url, first, "--name", "Carol"},
        0,
-       "^already there under Alice: score 120, rank 2\n$",
+       "^already there under Alice: score 120, rank 2\nthe name Carol is yours now: .*\n$",
        "^$"},
-      {{"--submit", url, Recording("bad.qrec", "not a game"), "--name", "Alice"},
+      {{"--submit", url, Recording("bad.qrec", "not a game"), "--name", "Dan"},
        1,
        "^$",
        "^quenk: the score server refused the run \\(HTTP 422\\): the recording does not "
@@ -110,7 +113,8 @@ TEST_F(SubmitTest, AStoredRunPrintsItsScoreAndRankARefusedOneTheReason) {
        1,
        "^$",
        "^quenk: the score server refused the run \\(HTTP 422\\): .*Quenk 0\\.0\\.1.*\n$"},
-      {{"--submit", url, first}, 1, "^$", "^quenk: no name to send the run under: give --name"},
+      // Without --name, under the kept name (Carol's) with its secret.
+      {{"--submit", url, first}, 0, "^already there under Alice: score 120, rank 2\n$", "^$"},
       {{"--submit", url, folder_ + "/missing.qrec", "--name", "Alice"},
        1,
        "^$",
@@ -123,8 +127,27 @@ TEST_F(SubmitTest, AStoredRunPrintsItsScoreAndRankARefusedOneTheReason) {
     EXPECT_TRUE(std::regex_search(ran.out, std::regex(c.out))) << shown << ": " << ran.out;
     EXPECT_TRUE(std::regex_search(ran.err, std::regex(c.err))) << shown << ": " << ran.err;
   }
-  // The current server claims nothing: no player line is kept.
-  EXPECT_FALSE(std::ifstream(data_ + "/player.txt").good());
+  // Each claim kept its line, the one before it kept aside.
+  const std::regex line("[A-Za-z0-9_-]{43} (\\w+)\n");
+  std::smatch kept;
+  const std::string current = ReadAll(data_ + "/player.txt"),
+                    earlier = ReadAll(data_ + "/player.txt.old");
+  ASSERT_TRUE(std::regex_match(current, kept, line)) << current;
+  EXPECT_EQ(kept[1], "Carol");
+  ASSERT_TRUE(std::regex_match(earlier, kept, line)) << earlier;
+  EXPECT_EQ(kept[1], "Bob");
+  // Under a name kept by another player's secret, the server refuses.
+  const Ran intruder =
+      Quenk({"--submit", url, Recording("third.qrec", FakeRecording(7)), "--name", "Alice"});
+  EXPECT_EQ(intruder.status, 1);
+  EXPECT_TRUE(intruder.err.find("(HTTP 403)") != std::string::npos) << intruder.err;
+}
+
+TEST_F(SubmitTest, WithoutANameOrAKeptLineNothingIsSent) {
+  const std::string url = "http://127.0.0.1:" + std::to_string(FreePort());
+  const Ran ran = Quenk({"--submit", url, Recording("run.qrec", FakeRecording(1))});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_TRUE(ran.err.starts_with("quenk: no name to send the run under: give --name")) << ran.err;
 }
 
 TEST_F(SubmitTest, AServerThatIsNotThereIsAFailureThatSaysSo) {
