@@ -141,16 +141,19 @@ TEST_F(ScoreServiceTest, ADayBeginsAtMidnightAndAGameIsOfNowOrTheLastDays) {
       {"a clock a minute ahead", kNoon13, PlayedAt(FakeRecording(5, "", 3), kNoon13 + 60), 201},
       {"six days old", kNoon13, PlayedAt(FakeRecording(5, "", 4), kNoon13 - 6 * kDay), 201},
   };
+  std::string secret;  // Ann's, once her first run claims the name
   for (const Case& c : cases) {
     now_ = c.now;
-    const auto result = service_.Submit(c.recording, "Ann", "a");
+    const auto result = service_.Submit(c.recording, "Ann", "a", secret);
     EXPECT_EQ(result.status, c.status) << c.what << ": " << result.error;
+    if (!result.secret.empty()) secret = result.secret;
   }
   ServiceOptions options = Options();
   options.maxRunAgeSeconds = 5 * kDay;
   ScoreService strict(
       *store_, [this](std::string_view r) { return Verify(r); }, options);
-  EXPECT_EQ(strict.Submit(PlayedAt(FakeRecording(5, "", 5), kNoon13 - 6 * kDay), "Ann", "a").status,
+  EXPECT_EQ(strict.Submit(PlayedAt(FakeRecording(5, "", 5), kNoon13 - 6 * kDay), "Ann", "a", secret)
+                .status,
             422);
 }
 
