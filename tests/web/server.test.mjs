@@ -13,12 +13,12 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { launch } from "./harness.mjs";
+import { recordNatively } from "./recordings.mjs";
 
 const kServer = process.env.QUENK_TEST_SERVER ||
   path.join(path.dirname(process.env.QUENK_WEB_PLAYER || ""), "server", "quenk_test_server");
 const kRealServer = process.env.QUENK_SERVER ||
   path.join(path.dirname(process.env.QUENK_WEB_PLAYER || ""), "..", "quenk-server");
-const kReplays = new URL("../replays/", import.meta.url);
 const kVersion = "0.1.0";
 
 let server, base, dir, browser;
@@ -208,9 +208,12 @@ test("the real server proves a game the page submits and ranks it at its replaye
   try {
     const page = await browser.context.newPage();
     await page.goto(real.url);
-    const bytes = Array.from(fs.readFileSync(new URL("cleared_stage_1.qrec", kReplays)));
-    // The page keeps the test player's recording of a cleared stage 1 as
-    // its last game, and claims a score the game never reached.
+    // A game the test player has just played (stage 1 cleared, stage 2
+    // quit), so that it says it was played now.
+    const file = path.join(dir, "just_played.qrec");
+    const played = await recordNatively(file);
+    const bytes = Array.from(fs.readFileSync(file));
+    // The page keeps it as its last game, and claims a score the game never reached.
     await page.evaluate((bytes) => {
       Quenk.lastRecording = async () => ({ bytes: new Uint8Array(bytes), day: "", score: 99999 });
       window.dispatchEvent(new CustomEvent("quenk-game-ended", { detail: { day: "", score: 99999 } }));
@@ -220,9 +223,11 @@ test("the real server proves a game the page submits and ranks it at its replaye
     await page.click("#quenk-submit button");
     await page.waitForFunction(() => /^(Rank|Not)/.test(document.getElementById("quenk-submit-result").textContent));
     assert.match(await page.locator("#quenk-submit-result").textContent(),
-                 /^Rank 1 on the all-time table, score 640\./);
+                 new RegExp(`^Rank 1 on the all-time table, score ${played.score}\\.`));
+    assert.ok(played.score > 0 && played.score !== 99999);
     const entries = (await (await fetch(`${real.url}api/board`)).json()).entries;
-    assert.deepEqual(entries.map((run) => [run.name, run.score, run.stage]), [["Tester", 640, 2]]);
+    assert.deepEqual(entries.map((run) => [run.name, run.score, run.stage]),
+                     [["Tester", played.score, played.stage]]);
     const recording = await fetch(`${real.url}api/runs/${entries[0].id}/recording`);
     assert.deepEqual(Buffer.from(await recording.arrayBuffer()), Buffer.from(bytes));
     await page.close();
