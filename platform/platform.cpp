@@ -15,12 +15,9 @@ bool OnGrid(int32_t row, int32_t column) {
 
 void Output(std::string_view text) {
   int beeps = 0;
-  {
-    std::lock_guard guard(Core().lock);
-    OutputText(Core().screen, text);
-    beeps = Core().screen.beeps;
-    Core().screen.beeps = 0;
-  }
+  OutputText(Core().screen, text);
+  beeps = Core().screen.beeps;
+  Core().screen.beeps = 0;
   if (beeps > 0) NoteWorldRead();
   for (; beeps > 0 && installed.beep; --beeps) installed.beep();
 }
@@ -37,25 +34,19 @@ void UseBackend(const Backend& backend) {
 }
 
 void OpenCellScreen() {
-  {
-    std::lock_guard guard(Core().lock);
-    ResetCellScreen(Core().screen);
-  }
+  ResetCellScreen(Core().screen);
   if (installed.open) installed.open();
 }
 
 void SetColour(int32_t foreground) {
-  std::lock_guard guard(Core().lock);
   SetScreenForeground(Core().screen, foreground);
 }
 
 void SetColour(int32_t foreground, int32_t background) {
-  std::lock_guard guard(Core().lock);
   SetScreenColours(Core().screen, foreground, background);
 }
 
 void MoveCursor(int32_t row, int32_t column) {
-  std::lock_guard guard(Core().lock);
   MoveScreenCursor(Core().screen, row, column);
 }
 
@@ -70,13 +61,11 @@ void PutNewLine() {
 
 int32_t ReadGlyph(int32_t row, int32_t column) {
   if (!OnGrid(row, column)) return 0;
-  std::lock_guard guard(Core().lock);
   return Core().screen.cells[row - 1][column - 1].glyph;
 }
 
 int32_t ReadColour(int32_t row, int32_t column) {
   if (!OnGrid(row, column)) return 0;
-  std::lock_guard guard(Core().lock);
   const Cell& cell = Core().screen.cells[row - 1][column - 1];
   return cell.foreground + 256 * cell.background;
 }
@@ -87,10 +76,7 @@ int32_t IsKeyDown(int32_t scanCode) {
   NoteWorldRead();
   bool held = false;
   if (!PlayKeyDown(held)) {
-    {
-      std::lock_guard guard(Core().lock);
-      held = KeyHeld(Core().keys, scanCode) || KeyHeld(Core().padKeys, scanCode);
-    }
+    held = KeyHeld(Core().keys, scanCode) || KeyHeld(Core().padKeys, scanCode);
     NoteKeyDown(held);
   }
   return held ? -1 : 0;
@@ -101,10 +87,7 @@ int32_t IsKeyDown(int32_t scanCode) {
 std::string TakeKey() {
   std::string key;
   if (!PlayTakeKey(key)) {
-    {
-      std::lock_guard guard(Core().lock);
-      key = PopKey(Core().queue);
-    }
+    key = PopKey(Core().queue);
     NoteTakeKey(key);
     NoteKeyAsked(!key.empty());
   }
@@ -114,10 +97,7 @@ std::string TakeKey() {
 // A pause ending a turn that only waited for a key may last until a key.
 void PauseMs(int32_t ms) {
   bool onlyWaits = false;
-  {
-    std::lock_guard guard(Core().lock);
-    onlyWaits = EndTurn(Core().screen);
-  }
+  onlyWaits = EndTurn(Core().screen);
   PassPause(ms, installed.pause);
   if (onlyWaits && installed.waitForKey) installed.waitForKey();
 }

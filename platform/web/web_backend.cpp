@@ -37,10 +37,7 @@ void Pause(int32_t ms) {
 // its file before it returned).
 void WaitForKey() {
   bool queued = false;
-  {
-    std::lock_guard guard(Core().lock);
-    queued = KeysQueued(Core().queue);
-  }
+  queued = KeysQueued(Core().queue);
   if (!queued) PageSleepUntilKey(lastPauseMs);
 }
 
