@@ -4,6 +4,7 @@
 // game of a run replays alone.
 #include "game/game_recording.h"
 
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -30,45 +31,62 @@ struct CarriedField {
   Carried rule;
 };
 
-// Every program-wide value, in a fixed order: the records field by field.
+// A field of one of the game's records and how it stands at a game's start.
+template <class Record>
+struct RecordField {
+  int32_t Record::*member;
+  Carried rule;
+};
+
+// Every field of each record, in the recording's order. A field added to a
+// record fails the build here until it is listed: a recording carries all of
+// them, and a list out of step would refuse every recording made before.
+using enum Carried;
+constexpr RecordField<GameRecord> kGameFields[] = {
+    {&GameRecord::QuitConfirmed, Reset},   {&GameRecord::TitleChoice, Zero},
+    {&GameRecord::TimeOver, Reset},        {&GameRecord::StageCleared, Reset},
+    {&GameRecord::TimeLeft, Reset},        {&GameRecord::Stage, Reset},
+    {&GameRecord::Score, Reset},           {&GameRecord::HiScore, Count},
+    {&GameRecord::TimeColour, Reset},      {&GameRecord::TimeBonus, Reset},
+    {&GameRecord::LetterCount, Reset},     {&GameRecord::NextLetter, Reset},
+    {&GameRecord::BackgroundColour, Reset}};
+constexpr RecordField<HoistRecord> kHoistFields[] = {
+    {&HoistRecord::HoistColumn, Reset},     {&HoistRecord::HoistRow, Reset},
+    {&HoistRecord::PrevHoistColumn, Reset}, {&HoistRecord::PrevHoistRow, Reset},
+    {&HoistRecord::HoistAction, Reset},     {&HoistRecord::MoveBlocked, Reset},
+    {&HoistRecord::Holding, Reset},         {&HoistRecord::HeldGlyph, Reset},
+    {&HoistRecord::SpaceLatch, Flag}};
+constexpr RecordField<TruckRecord> kTruckFields[] = {
+    {&TruckRecord::TruckPhase, Reset}, {&TruckRecord::TruckColumn, Reset},
+    {&TruckRecord::TruckStop, Reset},  {&TruckRecord::TruckTicks, Reset},
+    {&TruckRecord::TruckCargo, Reset}, {&TruckRecord::TruckParity, Reset}};
+static_assert(sizeof(GameRecord) == std::size(kGameFields) * sizeof(int32_t),
+              "a field of GameRecord is not carried: list it in kGameFields");
+static_assert(sizeof(HoistRecord) == std::size(kHoistFields) * sizeof(int32_t),
+              "a field of HoistRecord is not carried: list it in kHoistFields");
+static_assert(sizeof(TruckRecord) == std::size(kTruckFields) * sizeof(int32_t),
+              "a field of TruckRecord is not carried: list it in kTruckFields");
+
+template <class Record, size_t n>
+void AddFields(std::vector<CarriedField>& fields, Record& record,
+               const RecordField<Record> (&list)[n]) {
+  for (const RecordField<Record>& field : list)
+    fields.push_back({&(record.*field.member), field.rule});
+}
+
+// Every program-wide value, in a fixed order: the records field by field,
+// with the loose values between and after them.
 std::vector<CarriedField> CarriedFields() {
-  GameRecord& g = GameState;
-  HoistRecord& h = HoistState;
-  TruckRecord& t = TruckState;
-  using enum Carried;
-  return {{&g.QuitConfirmed, Reset},
-          {&g.TitleChoice, Zero},
-          {&g.TimeOver, Reset},
-          {&g.StageCleared, Reset},
-          {&g.TimeLeft, Reset},
-          {&g.Stage, Reset},
-          {&g.Score, Reset},
-          {&g.HiScore, Count},
-          {&g.TimeColour, Reset},
-          {&g.TimeBonus, Reset},
-          {&g.LetterCount, Reset},
-          {&g.NextLetter, Reset},
-          {&g.BackgroundColour, Reset},
-          {&ShowInstructions, Zero},
-          {&h.HoistColumn, Reset},
-          {&h.HoistRow, Reset},
-          {&h.PrevHoistColumn, Reset},
-          {&h.PrevHoistRow, Reset},
-          {&h.HoistAction, Reset},
-          {&h.MoveBlocked, Reset},
-          {&h.Holding, Reset},
-          {&h.HeldGlyph, Reset},
-          {&h.SpaceLatch, Flag},
-          {&t.TruckPhase, Reset},
-          {&t.TruckColumn, Reset},
-          {&t.TruckStop, Reset},
-          {&t.TruckTicks, Reset},
-          {&t.TruckCargo, Reset},
-          {&t.TruckParity, Reset},
-          {&BonusShown, Flag},
-          {&BonusTicks, Count},
-          {&LastSecond, Reset},
-          {&ThisSecond, Second}};
+  std::vector<CarriedField> fields;
+  AddFields(fields, GameState, kGameFields);
+  fields.push_back({&ShowInstructions, Zero});
+  AddFields(fields, HoistState, kHoistFields);
+  AddFields(fields, TruckState, kTruckFields);
+  fields.push_back({&BonusShown, Flag});
+  fields.push_back({&BonusTicks, Count});
+  fields.push_back({&LastSecond, Reset});
+  fields.push_back({&ThisSecond, Second});
+  return fields;
 }
 
 // Where BonusTicks and BonusShown stand in CarriedFields(): a note counts
