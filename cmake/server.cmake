@@ -20,7 +20,7 @@ add_custom_command(OUTPUT ${QUENK_SITE_SOURCE}
                    COMMENT "Building the leaderboard page into the server")
 
 # A run's identity: the game a recording holds (the game library decodes it).
-add_library(quenk_run_identity STATIC verify/run_identity.cpp)
+add_library(quenk_run_identity STATIC verify/run_identity.cpp verify/sha256_hex.cpp)
 target_include_directories(quenk_run_identity PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quenk_run_identity PUBLIC quenk_game OpenSSL::Crypto)
 

@@ -1,11 +1,12 @@
 #include "server/player_secret.h"
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <cstdint>
 #include <stdexcept>
+
+#include "verify/sha256_hex.h"
 
 namespace {
 
@@ -34,17 +35,7 @@ std::string NewPlayerSecret() {
 }
 
 std::string PlayerSecretHash(std::string_view secret) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(secret.data(), secret.size(), digest, &length, EVP_sha256(), nullptr) != 1)
-    throw std::runtime_error("SHA-256 failed");
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kDigits[digest[i] >> 4];
-    hex += kDigits[digest[i] & 15];
-  }
-  return hex;
+  return Sha256Hex(secret);
 }
 
 bool SecretMatches(std::string_view secret, std::string_view hash) {
