@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "server/http/http_limits.h"
 #include "server/rate_limiter.h"
 
 struct ServerOptions {
@@ -15,6 +16,8 @@ struct ServerOptions {
   double maxReplaySeconds = 2.0;  // one submission's replay
   bool behindProxy = false;
   bool help = false;
+  std::string user;  // whom to run as, when started as root
+  HttpLimits http;
 };
 
 // The options, or nothing with `error` set.

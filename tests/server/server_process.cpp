@@ -1,11 +1,14 @@
 #include "tests/server/server_process.h"
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/server/store_location.h"
 
 namespace {
 
@@ -28,6 +31,7 @@ bool AwaitListening(int fd) {
 ServerProcess::ServerProcess(int port, const std::vector<std::string>& args) {
   std::vector<std::string> all = {QUENK_TEST_SERVER, "--port", std::to_string(port)};
   all.insert(all.end(), args.begin(), args.end());
+  if (geteuid() == 0) all.insert(all.end(), {"--user", kTestServerUser});
   std::vector<char*> argv;
   for (auto& arg : all) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -36,6 +40,9 @@ ServerProcess::ServerProcess(int port, const std::vector<std::string>& args) {
   pid_ = fork();
   if (pid_ == 0) {
     dup2(out[1], STDOUT_FILENO);
+    // The request log: a line a request, thousands under load.
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDERR_FILENO);
     close(out[0]);
     close(out[1]);
     execv(argv[0], argv.data());
