@@ -55,10 +55,10 @@ std::optional<int32_t> Number(const HttpRequest& req, const char* key, int32_t f
 
 void Submit(ScoreService& service, const HttpRequest& req, HttpResponse& res) {
   if (!req.has_param("name")) return Error(res, 400, "the name is missing (?name=...)");
-  const SubmitResult result = service.Submit(req.body, req.get_param_value("name"),
-                                             ClientAddress(req, service.Options().behindProxy));
+  const std::string address = ClientAddress(req, service.Options().behindProxy);
+  const SubmitResult result = service.Submit(req.body, req.get_param_value("name"), address);
   if (!result.run) {
-    LogLine("refused " + req.remote_addr + ": " + result.error);
+    LogLine("refused " + Printable(address) + ": " + result.error);
     return Error(res, result.status, result.error);
   }
   json body = RunJson(*result.run);

@@ -31,7 +31,7 @@ bool AwaitListening(int fd) {
 ServerProcess::ServerProcess(int port, const std::vector<std::string>& args) {
   std::vector<std::string> all = {QUENK_TEST_SERVER, "--port", std::to_string(port)};
   all.insert(all.end(), args.begin(), args.end());
-  if (geteuid() == 0) all.insert(all.end(), {"--user", kTestServerUser});
+  for (const std::string& arg : AsTestUser()) all.push_back(arg);
   std::vector<char*> argv;
   for (auto& arg : all) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -75,4 +75,52 @@ int FreePort() {
   getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
   close(s);
   return ntohs(address.sin_port);
+}
+
+std::vector<std::string> AsTestUser() {
+  if (geteuid() != 0) return {};
+  return {"--user", kTestServerUser};
+}
+
+ServerEnd RunServerToEnd(const std::vector<std::string>& args, std::chrono::seconds most) {
+  std::vector<std::string> all = {QUENK_TEST_SERVER};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& arg : all) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  int errors[2];
+  if (pipe(errors) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(errors[1], STDERR_FILENO);
+    close(errors[0]);
+    close(errors[1]);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(errors[1]);
+  ServerEnd end;
+  const auto giveUp = std::chrono::steady_clock::now() + most;
+  pollfd p{errors[0], POLLIN, 0};
+  char buffer[4096];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        giveUp - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || poll(&p, 1, int(left.count())) != 1) break;
+    const ssize_t n = read(errors[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    end.errors.append(buffer, size_t(n));
+  }
+  close(errors[0]);
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < giveUp)
+    usleep(10000);
+  if (ended == 0) {
+    kill(pid, SIGKILL);  // still running: it did not refuse
+    waitpid(pid, &status, 0);
+    return end;
+  }
+  end.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return end;
 }
