@@ -23,9 +23,10 @@ add_custom_command(OUTPUT ${QUENK_SITE_SOURCE}
 add_library(quenk_server STATIC
   server/calendar_day.cpp server/client_address.cpp server/player_name.cpp server/postgres_store.cpp
   server/rate_limiter.cpp server/run_as_user.cpp server/run_hash.cpp server/score_api.cpp
-  server/score_service.cpp server/score_store.cpp server/server_main.cpp server/server_options.cpp
-  server/site_folder.cpp server/site_routes.cpp server/sqlite_store.cpp ${QUENK_SITE_SOURCE}
-  server/http/connection_count.cpp server/http/http_connection.cpp server/http/http_log.cpp
+  server/score_service.cpp server/score_store.cpp server/server_log.cpp server/server_main.cpp
+  server/server_options.cpp server/site_folder.cpp server/site_routes.cpp server/sqlite_store.cpp
+  ${QUENK_SITE_SOURCE}
+  server/http/connection_count.cpp server/http/http_connection.cpp
   server/http/http_message.cpp server/http/http_router.cpp server/http/http_server.cpp
   server/http/security_headers.cpp)
 target_include_directories(quenk_server PUBLIC ${CMAKE_SOURCE_DIR})

@@ -5,9 +5,9 @@
 
 #include "server/calendar_day.h"
 #include "server/client_address.h"
-#include "server/http/http_log.h"
 #include "server/http/http_router.h"
 #include "server/score_service.h"
+#include "server/server_log.h"
 
 namespace {
 

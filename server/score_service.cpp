@@ -5,6 +5,7 @@
 #include "server/calendar_day.h"
 #include "server/player_name.h"
 #include "server/run_hash.h"
+#include "server/server_log.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ SubmitResult ScoreService::Submit(std::string_view recording, std::string_view n
     if (!ranked) return Refuse(kUnavailable, "the run was stored but cannot be read back");
     return {added ? kCreated : kOk, "", std::move(ranked)};
   } catch (const StoreUnavailable& e) {
+    LogLine(std::string("store error: ") + e.what());
     return Refuse(kUnavailable, "the score store is unavailable");
   }
 }

@@ -8,11 +8,11 @@
 #include <iostream>
 #include <thread>
 
-#include "server/http/http_log.h"
 #include "server/http/http_server.h"
 #include "server/run_as_user.h"
 #include "server/score_api.h"
 #include "server/score_service.h"
+#include "server/server_log.h"
 #include "server/server_options.h"
 #include "server/site_routes.h"
 
@@ -115,6 +115,8 @@ int RunServer(int argc, char** argv, const VerifierMaker& makeVerifier, const ch
     std::cout << kServerHelp;
     return 0;
   }
+  // A log line to a reader that has gone must not end the server.
+  signal(SIGPIPE, SIG_IGN);
   if (geteuid() == 0 && options->user.empty()) {
     std::cerr << "quenk-server: will not run as root; give --user NAME to run as NAME once "
                  "the port is bound\n";

@@ -3,8 +3,8 @@
 #include <strings.h>
 #include <memory>
 
-#include "server/http/http_log.h"
 #include "server/http/http_router.h"
+#include "server/server_log.h"
 #include "server/site_files.h"
 #include "server/site_folder.h"
 

@@ -3,8 +3,8 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 
-#include "server/http/http_log.h"
 #include "server/http/security_headers.h"
+#include "server/server_log.h"
 
 namespace net = boost::asio;
 namespace beast = boost::beast;

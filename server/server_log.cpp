@@ -1,4 +1,4 @@
-#include "server/http/http_log.h"
+#include "server/server_log.h"
 
 #include <unistd.h>
 
