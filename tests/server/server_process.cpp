@@ -28,7 +28,8 @@ bool AwaitListening(int fd) {
 
 }  // namespace
 
-ServerProcess::ServerProcess(int port, const std::vector<std::string>& args) {
+ServerProcess::ServerProcess(int port, const std::vector<std::string>& args,
+                             const std::string& logFile) {
   std::vector<std::string> all = {QUENK_TEST_SERVER, "--port", std::to_string(port)};
   all.insert(all.end(), args.begin(), args.end());
   for (const std::string& arg : AsTestUser()) all.push_back(arg);
@@ -41,8 +42,9 @@ ServerProcess::ServerProcess(int port, const std::vector<std::string>& args) {
   if (pid_ == 0) {
     dup2(out[1], STDOUT_FILENO);
     // The request log: a line a request, thousands under load.
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDERR_FILENO);
+    const int log =
+        open(logFile.empty() ? "/dev/null" : logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    dup2(log, STDERR_FILENO);
     close(out[0]);
     close(out[1]);
     execv(argv[0], argv.data());

@@ -12,7 +12,8 @@ class ServerProcess {
  public:
   // Starts the server on 127.0.0.1:port with `args` and waits until it
   // listens; running() is false when it could not.
-  ServerProcess(int port, const std::vector<std::string>& args);
+  // Its standard error goes to `logFile` when given, else nowhere.
+  ServerProcess(int port, const std::vector<std::string>& args, const std::string& logFile = "");
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "tests/server/fake_verifier.h"
@@ -91,6 +93,36 @@ TEST(ServerProgramTest, ARecordingSentAsAFormIsTakenWhole) {
   const auto stored = http.Get("/api/runs/" + id + "/recording");
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->body, recording);
+}
+
+// One line a request and one a refusal, for an operator; never what a
+// recording holds, a header's value or the query.
+TEST(ServerProgramTest, TheLogTellsEachRequestAndRefusalWithoutSecrets) {
+  const auto store = StoreLocation::Make(StoreKind::Sqlite);
+  ASSERT_TRUE(store);
+  const std::string log = store->folder + "/server.log";
+  const int port = FreePort();
+  ServerProcess server(port, {"--db", store->where}, log);
+  ASSERT_TRUE(server.running());
+  httplib::Client http("127.0.0.1", port);
+  const httplib::Headers secret = {{"X-Quenk-Secret", "hunter2-secret"}};
+  const auto added =
+      http.Post("/api/runs?name=QueryName", secret, FakeRecording(7) + " mark=recording-marker",
+                "application/octet-stream");
+  ASSERT_TRUE(added);
+  ASSERT_EQ(added->status, 201);
+  const auto refused =
+      http.Post("/api/runs?name=Ann", secret, "not-a-recording-marker", "application/octet-stream");
+  ASSERT_TRUE(refused);
+  ASSERT_EQ(refused->status, 422);
+  server.Kill(SIGTERM);
+  std::ifstream in(log);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  for (const char* line :
+       {"127.0.0.1 POST /api/runs 201 ", "127.0.0.1 POST /api/runs 422 ", "refused 127.0.0.1: "})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " missing from:\n" << text;
+  for (const char* secretText : {"hunter2", "marker", "QueryName"})
+    EXPECT_EQ(text.find(secretText), std::string::npos) << secretText << " logged:\n" << text;
 }
 
 }  // namespace
