@@ -161,7 +161,9 @@ TEST_F(ApiTest, ServesOnlyRegularFilesBeneathTheSite) {
   std::filesystem::create_directory_symlink("..", site + "/up");
   std::filesystem::create_symlink("a/b.txt", site + "/link.txt");
   ASSERT_EQ(mkfifo((site + "/pipe").c_str(), 0644), 0);
+  const std::string throughUp = "/up/" + std::filesystem::path(site).filename().string() + "/a.txt";
   const std::pair<std::string, int> cases[] = {
+      {throughUp, 404},
       {"/a/b.txt", 200},
       {"/a.txt", 200},
       {"/passwd", 404},
