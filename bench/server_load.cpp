@@ -25,6 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/http/http_server.h"
 #include "server/replay_verifier.h"
 #include "server/score_api.h"
 #include "server/score_service.h"
@@ -133,11 +134,15 @@ int main(int argc, char** argv) {
   options.gameVersion = kFakeGameVersion;
   options.rates = {1e9, 1e9, 1e9, 1e9};
   ScoreService service(*store, FakeVerify, options);
-  httplib::Server server;
-  server.set_tcp_nodelay(true);
-  AddScoreRoutes(server, service);
-  s.port = server.bind_to_any_port("127.0.0.1");
-  std::thread serving([&] { server.listen_after_bind(); });
+  HttpRouter router;
+  AddScoreRoutes(router, service);
+  HttpServer server(router, HttpLimits{});
+  if (const std::string error = server.Listen("127.0.0.1", 0); !error.empty()) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  s.port = server.port();
+  std::thread serving([&] { server.Run(); });
 
   std::printf("quenk-server load: %s, %d clients, %.0f s a phase\n",
               s.db.starts_with("postgres") ? "PostgreSQL" : "SQLite", s.clients, s.seconds);
@@ -164,7 +169,7 @@ int main(int argc, char** argv) {
     return r && r->status == 200;
   });
   Report("table reads", reads, s.seconds);
-  server.stop();
+  server.Stop();
   serving.join();
   std::filesystem::remove_all(folder);
 }

@@ -1,7 +1,8 @@
 # quenk-server: the shared score tables, every run proved by replaying it
-# with the game library. HTTP from cpp-httplib, JSON from nlohmann-json,
-# storage in SQLite or PostgreSQL (libpqxx), players' names read with ICU.
-pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# with the game library. HTTP from Boost.Beast over Asio, JSON from
+# nlohmann-json, storage in SQLite or PostgreSQL (libpqxx), players' names
+# read with ICU.
+find_package(Boost 1.74 REQUIRED)
 pkg_check_modules(PQXX REQUIRED IMPORTED_TARGET libpqxx)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 find_package(SQLite3 REQUIRED)
@@ -29,11 +30,15 @@ target_link_libraries(quenk_run_identity PUBLIC quenk_game OpenSSL::Crypto)
 add_library(quenk_server STATIC
   server/calendar_day.cpp server/client_address.cpp server/name_claims.cpp server/player_name.cpp
   server/player_pages.cpp server/player_secret.cpp server/postgres_store.cpp
-  server/rate_limiter.cpp server/run_hash.cpp server/score_api.cpp server/score_service.cpp
-  server/score_store.cpp server/server_main.cpp server/server_options.cpp
-  server/site_routes.cpp server/sqlite_store.cpp ${QUENK_SITE_SOURCE})
+  server/rate_limiter.cpp server/run_as_user.cpp server/run_hash.cpp server/score_api.cpp
+  server/score_service.cpp server/score_store.cpp server/server_log.cpp server/server_main.cpp
+  server/server_options.cpp server/site_folder.cpp server/site_routes.cpp server/sqlite_store.cpp
+  ${QUENK_SITE_SOURCE}
+  server/http/connection_count.cpp server/http/http_connection.cpp
+  server/http/http_message.cpp server/http/http_router.cpp server/http/http_server.cpp
+  server/http/security_headers.cpp)
 target_include_directories(quenk_server PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(quenk_server PUBLIC PkgConfig::HTTPLIB PkgConfig::PQXX PkgConfig::ICU SQLite::SQLite3
+target_link_libraries(quenk_server PUBLIC Boost::headers PkgConfig::PQXX PkgConfig::ICU SQLite::SQLite3
                                           OpenSSL::Crypto nlohmann_json::nlohmann_json
                                           Threads::Threads quenk_run_identity)
 

@@ -1,8 +1,8 @@
 #include "server/client_address.h"
 
-#include <httplib.h>
+#include "server/http/http_message.h"
 
-std::string ClientAddress(const httplib::Request& request, bool behindProxy) {
+std::string ClientAddress(const HttpRequest& request, bool behindProxy) {
   if (!behindProxy || !request.has_header("X-Forwarded-For")) return request.remote_addr;
   // A proxy adds its own header line or appends to the last one.
   const size_t lines = request.get_header_value_count("X-Forwarded-For");

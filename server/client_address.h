@@ -5,8 +5,6 @@
 
 #include <string>
 
-namespace httplib {
-struct Request;
-}
+struct HttpRequest;
 
-std::string ClientAddress(const httplib::Request& request, bool behindProxy);
+std::string ClientAddress(const HttpRequest& request, bool behindProxy);

@@ -1,14 +1,14 @@
 #include "server/score_api.h"
 
-#include <httplib.h>
-
 #include <charconv>
 #include <nlohmann/json.hpp>
 
 #include "server/calendar_day.h"
 #include "server/client_address.h"
+#include "server/http/http_router.h"
 #include "server/player_pages.h"
 #include "server/score_service.h"
+#include "server/server_log.h"
 
 namespace {
 
@@ -19,14 +19,14 @@ constexpr int32_t kDefaultRows = 20, kMostRows = 100, kMostDays = 366, kDefaultN
 constexpr const char* kJson = "application/json";
 const char* const kRunPattern = "/api/runs/([0-9a-f]{64})";
 
-void Reply(httplib::Response& res, int status, const json& body) {
+void Reply(HttpResponse& res, int status, const json& body) {
   res.status = status;
   // Replacement characters rather than an exception for a name that
   // somehow holds invalid UTF-8 (it was checked on the way in).
   res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), kJson);
 }
 
-void Error(httplib::Response& res, int status, const std::string& message) {
+void Error(HttpResponse& res, int status, const std::string& message) {
   Reply(res, status, {{"error", message}});
 }
 
@@ -44,7 +44,7 @@ json RunJson(const RankedRun& ranked) {
 }
 
 // A whole number in [low, high] from the query, the fallback when absent.
-std::optional<int32_t> Number(const httplib::Request& req, const char* key, int32_t fallback,
+std::optional<int32_t> Number(const HttpRequest& req, const char* key, int32_t fallback,
                               int32_t low, int32_t high) {
   if (!req.has_param(key)) return fallback;
   const std::string text = req.get_param_value(key);
@@ -55,12 +55,15 @@ std::optional<int32_t> Number(const httplib::Request& req, const char* key, int3
   return value;
 }
 
-void Submit(ScoreService& service, const httplib::Request& req, httplib::Response& res) {
+void Submit(ScoreService& service, const HttpRequest& req, HttpResponse& res) {
   if (!req.has_param("name")) return Error(res, 400, "the name is missing (?name=...)");
-  const SubmitResult result = service.Submit(req.body, req.get_param_value("name"),
-                                             ClientAddress(req, service.Options().behindProxy),
+  const std::string address = ClientAddress(req, service.Options().behindProxy);
+  const SubmitResult result = service.Submit(req.body, req.get_param_value("name"), address,
                                              req.get_header_value("X-Quenk-Secret"));
-  if (!result.run) return Error(res, result.status, result.error);
+  if (!result.run) {
+    LogLine("refused " + Printable(address) + ": " + result.error);
+    return Error(res, result.status, result.error);
+  }
   json body = RunJson(*result.run);
   body["added"] = result.status == 201;
   if (!result.secret.empty()) body["secret"] = result.secret;
@@ -73,7 +76,7 @@ json RunsJson(const std::vector<RankedRun>& runs) {
   return list;
 }
 
-void Player(ScoreService& service, const httplib::Request& req, httplib::Response& res) {
+void Player(ScoreService& service, const HttpRequest& req, HttpResponse& res) {
   const auto page = FindPlayer(service.Store(), req.get_param_value("name"));
   if (!page) return Error(res, 404, "no player has that name");
   Reply(res, 200,
@@ -84,7 +87,7 @@ void Player(ScoreService& service, const httplib::Request& req, httplib::Respons
          {"last", RunsJson(page->last)}});
 }
 
-void Players(ScoreService& service, const httplib::Request& req, httplib::Response& res) {
+void Players(ScoreService& service, const HttpRequest& req, HttpResponse& res) {
   const auto limit = Number(req, "limit", kDefaultNames, 1, kMostNames);
   if (!limit) return Error(res, 400, "limit is out of range");
   const auto names = SearchPlayers(service.Store(), req.get_param_value("prefix"), *limit);
@@ -92,7 +95,7 @@ void Players(ScoreService& service, const httplib::Request& req, httplib::Respon
   Reply(res, 200, {{"names", *names}});
 }
 
-void Board(ScoreService& service, const httplib::Request& req, httplib::Response& res) {
+void Board(ScoreService& service, const HttpRequest& req, HttpResponse& res) {
   const std::string day = req.has_param("day") ? req.get_param_value("day") : "";
   if (!day.empty() && !DayStart(day)) return Error(res, 400, "day is not a date (YYYY-MM-DD)");
   const auto limit = Number(req, "limit", kDefaultRows, 1, kMostRows);
@@ -104,24 +107,24 @@ void Board(ScoreService& service, const httplib::Request& req, httplib::Response
   Reply(res, 200, {{"day", day}, {"entries", entries}});
 }
 
-void Days(ScoreService& service, httplib::Response& res) {
+void Days(ScoreService& service, HttpResponse& res) {
   Reply(res, 200, {{"today", DayOf(service.Now())}, {"days", service.Store().Days(kMostDays)}});
 }
 
-void Run(ScoreService& service, const httplib::Request& req, httplib::Response& res) {
+void Run(ScoreService& service, const HttpRequest& req, HttpResponse& res) {
   const auto found = service.Store().Find(req.matches[1].str());
   if (!found) return Error(res, 404, "no such run");
   Reply(res, 200, RunJson(*found));
 }
 
-void Recording(ScoreService& service, const httplib::Request& req, httplib::Response& res) {
+void Recording(ScoreService& service, const HttpRequest& req, HttpResponse& res) {
   const auto recording = service.Store().Recording(req.matches[1].str());
   if (!recording) return Error(res, 404, "no such run");
   res.set_header("Cache-Control", "public, max-age=31536000, immutable");
   res.set_content(*recording, "application/octet-stream");
 }
 
-void Health(ScoreService& service, httplib::Response& res) {
+void Health(ScoreService& service, HttpResponse& res) {
   const bool healthy = service.Store().Healthy();
   Reply(res, healthy ? 200 : 503,
         {{"ok", healthy}, {"gameVersion", service.Options().gameVersion}});
@@ -129,30 +132,37 @@ void Health(ScoreService& service, httplib::Response& res) {
 
 }  // namespace
 
-void AddScoreRoutes(httplib::Server& server, ScoreService& service) {
-  server.Post("/api/runs", [&](const auto& req, auto& res) { Submit(service, req, res); });
-  server.Get(kRunPattern, [&](const auto& req, auto& res) { Run(service, req, res); });
-  server.Get(std::string(kRunPattern) + "/recording",
+void AddScoreRoutes(HttpRouter& router, ScoreService& service) {
+  router.Post("/api/runs", [&](const auto& req, auto& res) { Submit(service, req, res); });
+  router.Get(kRunPattern, [&](const auto& req, auto& res) { Run(service, req, res); });
+  router.Get(std::string(kRunPattern) + "/recording",
              [&](const auto& req, auto& res) { Recording(service, req, res); });
-  server.Get("/api/board", [&](const auto& req, auto& res) { Board(service, req, res); });
-  server.Get("/api/days", [&](const auto&, auto& res) { Days(service, res); });
-  server.Get("/api/player", [&](const auto& req, auto& res) { Player(service, req, res); });
-  server.Get("/api/players", [&](const auto& req, auto& res) { Players(service, req, res); });
-  server.Get("/api/health", [&](const auto&, auto& res) { Health(service, res); });
+  router.Get("/api/board", [&](const auto& req, auto& res) { Board(service, req, res); });
+  router.Get("/api/days", [&](const auto&, auto& res) { Days(service, res); });
+  router.Get("/api/player", [&](const auto& req, auto& res) { Player(service, req, res); });
+  router.Get("/api/players", [&](const auto& req, auto& res) { Players(service, req, res); });
+  router.Get("/api/health", [&](const auto&, auto& res) { Health(service, res); });
   // A store that fails mid-request: say so plainly, never a half answer.
-  server.set_exception_handler([](const auto&, auto& res, std::exception_ptr error) {
+  router.set_exception_handler([](const auto&, auto& res, std::exception_ptr error) {
     try {
       std::rethrow_exception(error);
-    } catch (const StoreUnavailable&) {
+    } catch (const StoreUnavailable& e) {
+      LogLine(std::string("store error: ") + e.what());
       Error(res, 503, "the score store is unavailable");
+    } catch (const std::exception& e) {
+      LogLine(std::string("internal error: ") + e.what());
+      Error(res, 500, "internal error");
     } catch (...) {
       Error(res, 500, "internal error");
     }
   });
-  server.set_error_handler([](const auto&, auto& res) {
+  router.set_error_handler([](const auto&, auto& res) {
     if (!res.body.empty()) return;
     if (res.status == 404) return Error(res, 404, "not found");
+    if (res.status == 405) return Error(res, 405, "this method is not taken here");
     if (res.status == 413) return Error(res, 413, "the request is larger than this server takes");
+    if (res.status == 431) return Error(res, 431, "the request's header is too large");
+    if (res.status == 503) return Error(res, 503, "the server is busy; try again later");
     Error(res, res.status, "the request was refused");
   });
 }

@@ -14,9 +14,7 @@
 // Errors are {"error": "..."} with a 4xx or 5xx status.
 #pragma once
 
-namespace httplib {
-class Server;
-}
+class HttpRouter;
 class ScoreService;
 
-void AddScoreRoutes(httplib::Server& server, ScoreService& service);
+void AddScoreRoutes(HttpRouter& router, ScoreService& service);

@@ -5,6 +5,7 @@
 #include "server/calendar_day.h"
 #include "server/name_claims.h"
 #include "server/run_hash.h"
+#include "server/server_log.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ SubmitResult ScoreService::Submit(std::string_view recording, std::string_view n
                   Now()};
     return Keep(run, recording, player, owner);
   } catch (const StoreUnavailable& e) {
+    LogLine(std::string("store error: ") + e.what());
     return Refuse(kUnavailable, "the score store is unavailable");
   }
 }

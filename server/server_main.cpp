@@ -1,57 +1,103 @@
 #include "server/server_main.h"
 
-#include <httplib.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <iostream>
 #include <thread>
 
+#include "server/http/http_server.h"
+#include "server/run_as_user.h"
 #include "server/score_api.h"
 #include "server/score_service.h"
+#include "server/server_log.h"
 #include "server/server_options.h"
 #include "server/site_routes.h"
 
 namespace {
 
-constexpr size_t kBodyAllowance = 4096;  // for the rest of a request past its recording
+constexpr size_t kBodyAllowance = 4096;   // for the rest of a request past its recording
+constexpr size_t kSpareDescriptors = 64;  // for the store, the site's files, the log
 
 // SIGINT and SIGTERM stop the server between requests: a run being stored
 // finishes, so what was acknowledged stays acknowledged.
-std::thread StopOnSignal(httplib::Server& server) {
+// They are blocked before any thread starts, so that only sigwait takes them.
+sigset_t BlockStopSignals() {
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  return signals;
+}
+
+std::thread StopOnSignal(HttpServer& server, sigset_t signals) {
   return std::thread([&server, signals] {
     int got = 0;
     sigwait(&signals, &got);
-    server.stop();
+    server.Stop();
   });
 }
 
-int Serve(const ServerOptions& options, ScoreService& service) {
-  httplib::Server server;
-  server.set_payload_max_length(service.Options().maxRecordingBytes + kBodyAllowance);
-  server.set_tcp_nodelay(true);  // small answers: no waiting for delayed acknowledgements
-  AddScoreRoutes(server, service);
-  AddLeaderboardRoutes(server);
-  if (!options.site.empty() && !ServeWebVersion(server, options.site)) {
+// As many connections as descriptors allow: the soft limit raised to the
+// hard one, the connection limit kept below it.
+HttpLimits WithinDescriptors(HttpLimits limits) {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0) return limits;
+  files.rlim_cur = files.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &files);
+  getrlimit(RLIMIT_NOFILE, &files);
+  const size_t most = files.rlim_cur > kSpareDescriptors ? files.rlim_cur - kSpareDescriptors : 1;
+  if (limits.maxConnections > most) {
+    LogLine("at most " + std::to_string(most) + " connections: the descriptor limit");
+    limits.maxConnections = most;
+  }
+  return limits;
+}
+
+HttpLimits LimitsFor(const ServerOptions& options, const ServiceOptions& service) {
+  HttpLimits limits = options.http;
+  limits.maxBodyBytes = service.maxRecordingBytes + kBodyAllowance;
+  if (options.behindProxy) limits.maxConnectionsPerAddress = 0;  // every peer is the proxy
+  return WithinDescriptors(limits);
+}
+
+// Binding comes first (as root, a low port), then the switch to --user, and
+// only then are the store and the site opened: their files are the user's.
+int Serve(const ServerOptions& options, const VerifierMaker& makeVerifier,
+          ServiceOptions serviceOptions) {
+  const sigset_t signals = BlockStopSignals();
+  HttpRouter router;
+  HttpServer server(router, LimitsFor(options, serviceOptions));
+  if (const std::string error = server.Listen(options.host, options.port); !error.empty()) {
+    std::cerr << "quenk-server: " << error << "\n";
+    return 1;
+  }
+  if (!options.user.empty())
+    if (const std::string error = RunAsUser(options.user); !error.empty()) {
+      std::cerr << "quenk-server: " << error << "\n";
+      return 1;
+    }
+  std::unique_ptr<ScoreStore> store;
+  try {
+    store = OpenScoreStore(options.db);
+  } catch (const std::exception& e) {
+    std::cerr << "quenk-server: " << e.what() << "\n";
+    return 1;
+  }
+  ScoreService service(*store, makeVerifier(options.maxReplaySeconds), serviceOptions);
+  AddScoreRoutes(router, service);
+  AddLeaderboardRoutes(router);
+  if (!options.site.empty() && !ServeWebVersion(router, options.site)) {
     std::cerr << "quenk-server: cannot serve the web version from " << options.site << "\n";
     return 1;
   }
-  const int port = options.port == 0
-                       ? server.bind_to_any_port(options.host)
-                       : (server.bind_to_port(options.host, options.port) ? options.port : -1);
-  if (port < 0) {
-    std::cerr << "quenk-server: cannot listen on " << options.host << ":" << options.port << "\n";
-    return 1;
-  }
-  std::thread stopper = StopOnSignal(server);
-  std::cout << "quenk-server: listening on http://" << options.host << ":" << port << "/"
+  std::thread stopper = StopOnSignal(server, signals);
+  std::cout << "quenk-server: listening on http://" << options.host << ":" << server.port() << "/"
             << std::endl;
-  server.listen_after_bind();
+  server.Run();
   stopper.join();
   return 0;
 }
@@ -69,11 +115,11 @@ int RunServer(int argc, char** argv, const VerifierMaker& makeVerifier, const ch
     std::cout << kServerHelp;
     return 0;
   }
-  std::unique_ptr<ScoreStore> store;
-  try {
-    store = OpenScoreStore(options->db);
-  } catch (const std::exception& e) {
-    std::cerr << "quenk-server: " << e.what() << "\n";
+  // A log line to a reader that has gone must not end the server.
+  signal(SIGPIPE, SIG_IGN);
+  if (geteuid() == 0 && options->user.empty()) {
+    std::cerr << "quenk-server: will not run as root; give --user NAME to run as NAME once "
+                 "the port is bound\n";
     return 1;
   }
   ServiceOptions serviceOptions;
@@ -81,6 +127,5 @@ int RunServer(int argc, char** argv, const VerifierMaker& makeVerifier, const ch
   serviceOptions.rates = options->rates;
   serviceOptions.behindProxy = options->behindProxy;
   serviceOptions.maxRunAgeSeconds = options->maxRunAgeDays * 86400;
-  ScoreService service(*store, makeVerifier(options->maxReplaySeconds), serviceOptions);
-  return Serve(*options, service);
+  return Serve(*options, makeVerifier, serviceOptions);
 }

@@ -21,7 +21,14 @@ const char* const kServerHelp =
     "  --max-run-age-days N            refuse games played more than N days\n"
     "                                  ago (7)\n"
     "  --behind-proxy      count the limits for the address a reverse proxy\n"
-    "                      puts last in X-Forwarded-For\n"
+    "                      puts last in X-Forwarded-For (and leave the limit on\n"
+    "                      connections per address to the proxy)\n"
+    "  --user NAME         run as NAME once the port is bound; required when\n"
+    "                      started as root (the store and the site are opened\n"
+    "                      as NAME, so its files belong to NAME)\n"
+    "  --idle-seconds S    how long an idle keep-alive connection stays open (60)\n"
+    "  --max-connections N                 open at once, in total (10000)\n"
+    "  --max-connections-per-address N     open at once from one address (256)\n"
     "  --help              show this help and exit\n"
     "\n"
     "The leaderboard page is at /scores/, the API under /api/ (see the README).\n";
@@ -44,6 +51,8 @@ bool Apply(std::string_view name, std::string_view value, ServerOptions& o) {
     o.host = value;
   else if (name == "--site")
     o.site = value;
+  else if (name == "--user")
+    o.user = value;
   else if (!ParseNumber(value, number))
     return false;
   else if (name == "--port" && number <= 65535 && number == int(number))
@@ -56,8 +65,16 @@ bool Apply(std::string_view name, std::string_view value, ServerOptions& o) {
     o.rates.replaySecondsPerMinute = number;
   else if (name == "--max-replay-seconds")
     o.maxReplaySeconds = number;
-  else if (name == "--max-run-age-days" && number <= kMaxRunAgeDays && number == int64_t(number))
+  else if (number != int64_t(number))
+    return false;  // the rest are whole numbers
+  else if (name == "--max-run-age-days" && number <= kMaxRunAgeDays)
     o.maxRunAgeDays = int64_t(number);
+  else if (name == "--idle-seconds")
+    o.http.idleLimit = std::chrono::seconds(int64_t(number));
+  else if (name == "--max-connections")
+    o.http.maxConnections = size_t(number);
+  else if (name == "--max-connections-per-address")
+    o.http.maxConnectionsPerAddress = size_t(number);
   else
     return false;
   return !value.empty();
@@ -67,6 +84,10 @@ constexpr std::string_view kValued[] = {"--db",
                                         "--listen",
                                         "--port",
                                         "--site",
+                                        "--user",
+                                        "--idle-seconds",
+                                        "--max-connections",
+                                        "--max-connections-per-address",
                                         "--submissions-per-minute",
                                         "--replay-seconds-per-minute",
                                         "--max-replay-seconds",

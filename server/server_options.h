@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "server/http/http_limits.h"
 #include "server/rate_limiter.h"
 
 struct ServerOptions {
@@ -16,6 +17,8 @@ struct ServerOptions {
   int64_t maxRunAgeDays = 7;      // a game played longer ago is refused
   bool behindProxy = false;
   bool help = false;
+  std::string user;  // whom to run as, when started as root
+  HttpLimits http;
 };
 
 // The options, or nothing with `error` set.

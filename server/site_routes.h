@@ -5,10 +5,8 @@
 
 #include <string>
 
-namespace httplib {
-class Server;
-}
+class HttpRouter;
 
-void AddLeaderboardRoutes(httplib::Server& server);
+void AddLeaderboardRoutes(HttpRouter& router);
 // False when `dir` cannot be served.
-bool ServeWebVersion(httplib::Server& server, const std::string& dir);
+bool ServeWebVersion(HttpRouter& router, const std::string& dir);

@@ -1,14 +1,15 @@
 #include "server/client_address.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
+
+#include "server/http/http_message.h"
 
 namespace {
 
-httplib::Request From(const std::string& peer, std::vector<std::string> forwarded) {
-  httplib::Request request;
+HttpRequest From(const std::string& peer, std::vector<std::string> forwarded) {
+  HttpRequest request;
   request.remote_addr = peer;
-  for (const auto& line : forwarded) request.headers.emplace("X-Forwarded-For", line);
+  for (const auto& line : forwarded) request.headers.emplace_back("X-Forwarded-For", line);
   return request;
 }
 

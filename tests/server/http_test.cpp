@@ -2,6 +2,10 @@
 // with the stand-in verifier and a SQLite store.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -10,12 +14,25 @@
 #include "server/run_hash.h"
 #include "tests/server/fake_verifier.h"
 #include "tests/server/local_server.h"
+#include "tests/server/raw_connection.h"
 
 namespace {
 
 using nlohmann::json;
 
 constexpr size_t kMaxRecording = LocalServer::kMaxRecording;
+constexpr auto kAnswerWithin = std::chrono::seconds(10);  // a hang guard
+
+// One request over a fresh connection, sent exactly as written.
+std::optional<RawAnswer> Raw(int port, const std::string& request) {
+  RawConnection connection(port);
+  if (!connection.Send(request)) return std::nullopt;
+  return connection.Read(kAnswerWithin);
+}
+
+std::string RawGet(const std::string& path) {
+  return "GET " + path + " HTTP/1.1\r\nHost: test\r\n\r\n";
+}
 
 class ApiTest : public testing::Test {
  protected:
@@ -188,6 +205,71 @@ TEST_F(ApiTest, ServesTheLeaderboardAndTheWebVersionWithItsSubmission) {
     ASSERT_EQ(game->status, 200) << path;
     EXPECT_EQ(game->body,
               "<html><body>the game<script src=\"/scores/submit.js\"></script>\n</body></html>");
+  }
+}
+
+// Only regular files beneath the site folder, reached without a symbolic
+// link: nothing a link or a crafted path names outside it is served.
+TEST_F(ApiTest, ServesOnlyRegularFilesBeneathTheSite) {
+  const std::string site = server_.folder();
+  std::filesystem::create_directory(site + "/a");
+  std::ofstream(site + "/a/b.txt") << "inside";
+  std::ofstream(site + "/a.txt") << "plain text";
+  std::filesystem::create_symlink("/etc/passwd", site + "/passwd");
+  std::filesystem::create_directory_symlink("..", site + "/up");
+  std::filesystem::create_symlink("a/b.txt", site + "/link.txt");
+  ASSERT_EQ(mkfifo((site + "/pipe").c_str(), 0644), 0);
+  const std::string throughUp = "/up/" + std::filesystem::path(site).filename().string() + "/a.txt";
+  const std::pair<std::string, int> cases[] = {
+      {throughUp, 404},
+      {"/a/b.txt", 200},
+      {"/a.txt", 200},
+      {"/passwd", 404},
+      {"/up/etc/passwd", 404},
+      {"/link.txt", 404},
+      {"/pipe", 404},
+      {"/a", 404},
+      {"/a/../a.txt", 404},
+      {"/a.txt%00.html", 404},
+      {"/a%2Fb.txt", 404},
+      {"/a%2fb.txt", 404},
+      {"/a%5Cb.txt", 404},
+      {"/..%2Fetc%2Fpasswd", 404},
+      {"/%2E%2E/etc/passwd", 404},
+  };
+  for (const auto& [path, status] : cases) {
+    const auto answer = Raw(server_.port(), RawGet(path));
+    ASSERT_TRUE(answer) << path;
+    EXPECT_EQ(answer->status, status) << path;
+    EXPECT_EQ(answer->body.find("root:"), std::string::npos) << path;
+  }
+  const auto text = Get("/a.txt");
+  EXPECT_EQ(text->body, "plain text");
+  EXPECT_EQ(text->get_header_value("Content-Type"), "text/plain; charset=utf-8");
+}
+
+TEST_F(ApiTest, EveryKindOfAnswerCarriesTheSecurityHeaders) {
+  std::string manyFields;
+  for (int i = 0; i < 150; ++i) manyFields += "X-" + std::to_string(i) + ": 1\r\n";
+  const std::pair<const char*, std::string> cases[] = {
+      {"the API", RawGet("/api/health")},
+      {"an API error", RawGet("/api/nothing")},
+      {"a refused method", "DELETE /api/board HTTP/1.1\r\nHost: test\r\n\r\n"},
+      {"the leaderboard", RawGet("/scores/")},
+      {"a redirect", RawGet("/scores")},
+      {"the web version", RawGet("/index.html")},
+      {"a missing file", RawGet("/missing.js")},
+      {"a refused header", "GET / HTTP/1.1\r\n" + manyFields + "\r\n"},
+      {"a malformed request", "HELLO\r\n\r\n"},
+  };
+  for (const auto& [what, request] : cases) {
+    const auto answer = Raw(server_.port(), request);
+    ASSERT_TRUE(answer) << what;
+    EXPECT_EQ(answer->Header("X-Content-Type-Options"), "nosniff") << what;
+    EXPECT_NE(answer->Header("Content-Security-Policy").find("frame-ancestors 'none'"),
+              std::string::npos)
+        << what;
+    EXPECT_EQ(answer->Header("Referrer-Policy"), "no-referrer") << what;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "tests/server/local_server.h"
 
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "server/score_api.h"
 #include "server/site_routes.h"
@@ -17,21 +18,23 @@ ServiceOptions Options(const std::string& gameVersion) {
 
 }  // namespace
 
-LocalServer::LocalServer(RunVerifier verifier, const std::string& gameVersion)
+LocalServer::LocalServer(RunVerifier verifier, const std::string& gameVersion, HttpLimits limits)
     : location_(*StoreLocation::Make(StoreKind::Sqlite)),
       store_(OpenScoreStore(location_.where)),
       service_(*store_, std::move(verifier), Options(gameVersion)) {
-  server_.set_payload_max_length(kMaxRecording + 100);
-  AddScoreRoutes(server_, service_);
-  AddLeaderboardRoutes(server_);
-  ServeWebVersion(server_, location_.folder);
-  const int port = server_.bind_to_any_port("127.0.0.1");
-  thread_ = std::thread([this] { server_.listen_after_bind(); });
-  client_ = std::make_unique<httplib::Client>("127.0.0.1", port);
+  limits.maxBodyBytes = kMaxRecording + 100;
+  AddScoreRoutes(router_, service_);
+  AddLeaderboardRoutes(router_);
+  ServeWebVersion(router_, location_.folder);
+  server_ = std::make_unique<HttpServer>(router_, limits);
+  if (!server_->Listen("127.0.0.1", 0).empty()) throw std::runtime_error("cannot listen");
+  port_ = server_->port();
+  thread_ = std::thread([this] { server_->Run(); });
+  client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
 }
 
 LocalServer::~LocalServer() {
-  server_.stop();
+  server_->Stop();
   thread_.join();
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "server/http/http_server.h"
 #include "server/score_service.h"
 #include "tests/server/store_location.h"
 
@@ -15,7 +16,8 @@ class LocalServer {
  public:
   static constexpr size_t kMaxRecording = 2000;
 
-  LocalServer(RunVerifier verifier, const std::string& gameVersion);
+  // The limits' body size is set from kMaxRecording.
+  LocalServer(RunVerifier verifier, const std::string& gameVersion, HttpLimits limits = {});
   ~LocalServer();
 
   // Sends as a player's client does: with the secret the answer that
@@ -27,12 +29,15 @@ class LocalServer {
   httplib::Client& client() { return *client_; }
   ScoreStore& store() { return *store_; }
   const std::string& folder() const { return location_.folder; }
+  int port() const { return port_; }
 
  private:
   StoreLocation location_;
   std::unique_ptr<ScoreStore> store_;
   ScoreService service_;
-  httplib::Server server_;
+  HttpRouter router_;
+  std::unique_ptr<HttpServer> server_;
+  int port_ = 0;
   std::thread thread_;
   std::unique_ptr<httplib::Client> client_;
   std::map<std::string, std::string> secrets_;  // name -> secret

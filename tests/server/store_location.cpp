@@ -1,6 +1,8 @@
 #include "tests/server/store_location.h"
 
+#include <pwd.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <utility>
@@ -16,6 +18,9 @@ std::optional<StoreLocation> StoreLocation::Make(StoreKind kind) {
   std::string pattern = (std::filesystem::temp_directory_path() / "quenk-store.XXXXXX").string();
   if (!mkdtemp(pattern.data())) return std::nullopt;
   location.folder = pattern;
+  if (geteuid() == 0)
+    if (const passwd* user = getpwnam(kTestServerUser))
+      if (chown(pattern.c_str(), user->pw_uid, user->pw_gid) != 0) return std::nullopt;
   if (kind == StoreKind::Sqlite) {
     location.where = location.folder + "/scores.sqlite";
     return location;

@@ -5,6 +5,10 @@
 #include <optional>
 #include <string>
 
+// The user the test servers run as when the tests run as root (quenk-server
+// will not run as root): the test's folder belongs to it.
+inline constexpr const char* kTestServerUser = "nobody";
+
 enum class StoreKind { Sqlite, Postgres };
 
 std::string StoreKindName(StoreKind kind);

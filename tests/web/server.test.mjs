@@ -49,9 +49,15 @@ db.execute("INSERT INTO runs (hash, name, score, stage, ticks, day, game_version
 db.commit()`, db, hash, name, String(score), day]);
 }
 
+// quenk-server will not run as root: as root, the tests' servers run as
+// nobody, who owns the test's folder.
+const kAsRoot = process.getuid() === 0;
+const kUserArgs = kAsRoot ? ["--user", "nobody"] : [];
+
 // Starts a server on a free port; resolves to it and its base URL.
 async function startServer(program, db) {
-  const child = spawn(program, ["--db", db, "--port", "0", "--site", process.env.QUENK_SITE],
+  const child = spawn(program, ["--db", db, "--port", "0", "--site", process.env.QUENK_SITE,
+                                ...kUserArgs],
                       { stdio: ["ignore", "pipe", "inherit"] });
   const url = await new Promise((resolve, reject) => {
     child.stdout.once("data", (data) => {
@@ -65,6 +71,10 @@ async function startServer(program, db) {
 
 before(async () => {
   dir = fs.mkdtempSync(path.join(os.tmpdir(), "quenk-server-page-"));
+  if (kAsRoot) {
+    const id = (option) => Number(execFileSync("id", [option, "nobody"], { encoding: "utf8" }));
+    fs.chownSync(dir, id("-u"), id("-g"));
+  }
   ({ child: server, url: base } = await startServer(kServer, path.join(dir, "scores.sqlite")));
   browser = await launch();
 });
