@@ -33,7 +33,15 @@ free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
 }
 
-"$SERVER" --db "$WORK/scores.sqlite" --listen 127.0.0.1 --port 0 --behind-proxy \
+# As root the server runs as nobody, in a folder of nobody's.
+mkdir "$WORK/store"
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  chmod 711 "$WORK"
+  chown nobody "$WORK/store"
+  as_user=(--user nobody)
+fi
+"$SERVER" --db "$WORK/store/scores.sqlite" --listen 127.0.0.1 --port 0 --behind-proxy "${as_user[@]}" \
   >"$WORK/server.out" 2>"$WORK/server.log" &
 server_pid=$!
 for _ in $(seq 100); do
