@@ -31,7 +31,8 @@ const char* const kServerHelp =
     "  --max-connections-per-address N     open at once from one address (256)\n"
     "  --help              show this help and exit\n"
     "\n"
-    "The leaderboard page is at /scores/, the API under /api/ (see the README).\n";
+    "The leaderboard page is at /scores/, the API under /api/ (see docs/server.md,\n"
+    "installed in /usr/share/doc/quenk-server/).\n";
 
 namespace {
 
