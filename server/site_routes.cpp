@@ -10,9 +10,6 @@
 
 namespace {
 
-// The web version's page, as served here, loads the submission panel too;
-// the page in the folder stays as built.
-constexpr std::string_view kSubmitScript = "<script src=\"/scores/submit.js\"></script>\n";
 constexpr const char* kLeaderboardPolicy =
     "default-src 'self'; script-src 'self'; style-src 'self'; frame-ancestors 'none'";
 // The web version's page has inline scripts and styles of its own: the
@@ -56,12 +53,6 @@ bool HasEncodedSeparator(std::string_view target) {
   return false;
 }
 
-void InjectSubmitScript(const HttpRequest& req, std::string& body) {
-  if (req.path != "/" && req.path != "/index.html") return;
-  const size_t end = body.rfind("</body>");
-  body.insert(end == std::string::npos ? body.size() : end, kSubmitScript);
-}
-
 bool ServeFile(const SiteFolder& site, const HttpRequest& req, HttpResponse& res) {
   if (HasEncodedSeparator(req.target)) {
     LogLine("refused " + req.remote_addr + ": an encoded separator or NUL in the path");
@@ -69,7 +60,6 @@ bool ServeFile(const SiteFolder& site, const HttpRequest& req, HttpResponse& res
   }
   std::optional<std::string> body = site.Read(req.path);
   if (!body) return false;
-  InjectSubmitScript(req, *body);
   res.set_content(std::move(*body), TypeOf(req.path));
   res.set_header("Content-Security-Policy", kWebVersionPolicy);
   return true;

@@ -192,7 +192,9 @@ TEST_F(ApiTest, APlayersPageShowsTheirBestsAndLastRunsAndNamesAreFoundByTheirSta
   }
 }
 
-TEST_F(ApiTest, ServesTheLeaderboardAndTheWebVersionWithItsSubmission) {
+// The web version is served byte for byte as built (its service worker
+// checks each file's hash); its page loads the submission panel itself.
+TEST_F(ApiTest, ServesTheLeaderboardAndTheWebVersionAsBuilt) {
   const auto page = Get("/scores/");
   ASSERT_EQ(page->status, 200);
   EXPECT_NE(page->body.find("/scores/board.js"), std::string::npos);
@@ -203,8 +205,7 @@ TEST_F(ApiTest, ServesTheLeaderboardAndTheWebVersionWithItsSubmission) {
   for (const char* path : {"/", "/index.html"}) {
     const auto game = Get(path);
     ASSERT_EQ(game->status, 200) << path;
-    EXPECT_EQ(game->body,
-              "<html><body>the game<script src=\"/scores/submit.js\"></script>\n</body></html>");
+    EXPECT_EQ(game->body, "<html><body>the game</body></html>");
   }
 }
 

@@ -12,7 +12,7 @@ import { spawn, execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { launch } from "./harness.mjs";
+import { kTickMs, launch, openGame, Player, startStage1, titleShown } from "./harness.mjs";
 import { recordNatively } from "./recordings.mjs";
 
 const kServer = process.env.QUENK_TEST_SERVER ||
@@ -143,6 +143,7 @@ test("the leaderboard shows today's table, past days and all time, every name as
 test("the web version served by the server offers to submit the last game under a typed name", async () => {
   const page = await browser.context.newPage();
   await page.goto(base);
+  await page.locator("#quenk-submit").waitFor({ state: "attached" });  // the server's panel joined
   assert.equal(await page.locator("#quenk-submit").isVisible(), false, "offered before any game");
   // The stand-in verifier's recording, kept as the page keeps a real one.
   await page.evaluate((text) => {
@@ -218,6 +219,7 @@ test("the real server proves a game the page submits and ranks it at its replaye
   try {
     const page = await browser.context.newPage();
     await page.goto(real.url);
+    await page.locator("#quenk-submit").waitFor({ state: "attached" });
     // A game the test player has just played (stage 1 cleared, stage 2
     // quit), so that it says it was played now.
     const file = path.join(dir, "just_played.qrec");
@@ -243,5 +245,31 @@ test("the real server proves a game the page submits and ranks it at its replaye
     await page.close();
   } finally {
     real.child.kill("SIGTERM");
+  }
+});
+
+test("the web version served by the server keeps its files as built and plays offline", async () => {
+  const player = new Player();
+  const page = await openGame(browser.context, base);
+  try {
+    await player.waitFor(page, titleShown, "the title");
+    // The panel joins the page from the server's own script.
+    await page.locator("#quenk-submit").waitFor({ state: "attached" });
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    if (!await page.evaluate(() => navigator.serviceWorker.controller !== null)) await page.reload();
+    assert.equal(await page.evaluate(() => navigator.serviceWorker.controller?.state), "activated",
+                 "the worker did not take the served files as its own");
+
+    await browser.context.setOffline(true);
+    await page.reload();
+    await startStage1(page, player);
+    await page.keyboard.down("ArrowRight");
+    const columns = (await player.lookAtPauses(page, 4, kTickMs)).map((s) => s.head()[1]);
+    await page.keyboard.up("ArrowRight");
+    assert.ok(columns[3] > columns[0], `the hoist did not move offline: ${columns}`);
+  } finally {
+    await browser.context.setOffline(false);
+    player.close();
+    await page.close();
   }
 });
