@@ -273,3 +273,24 @@ test("the web version served by the server keeps its files as built and plays of
     await page.close();
   }
 });
+
+test("the leaderboard on a phone shows every column, the watch links in sight", async () => {
+  const page = await browser.context.newPage();
+  try {
+    for (const [width, height] of [[320, 640], [360, 640]]) {
+      await page.setViewportSize({ width, height });
+      await page.goto(`${base}scores/`);
+      await page.waitForFunction(() => document.querySelectorAll("#board tbody a.watch").length > 0);
+      const outside = await page.evaluate(() => {
+        const boxes = [...document.querySelectorAll("#board th, #board a.watch, button, select, input")];
+        return boxes.filter((e) => e.getBoundingClientRect().right > window.innerWidth)
+          .map((e) => e.textContent || e.id);
+      });
+      assert.deepEqual(outside, [], `at ${width} px wide`);
+      assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth),
+                `the page scrolls sideways at ${width} px`);
+    }
+  } finally {
+    await page.close();
+  }
+});
