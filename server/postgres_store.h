@@ -2,6 +2,8 @@
 // servers share one database; a commit is durable when it returns. When the
 // connection breaks (a restart, a fail-over) the store connects again and
 // repeats the call, for a bounded time, before it reports the store down.
+// A database that does not answer never holds a request longer than its
+// time-outs: connecting, and each call, are bounded by the clock.
 #pragma once
 
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <mutex>
 
 #include "server/score_store.h"
+#include "server/socket_watchdog.h"
 
 namespace pqxx {
 class transaction_base;
@@ -27,7 +30,7 @@ class PostgresStore : public ScoreStore {
   std::vector<RankedRun> Board(std::string_view day, int32_t limit, int32_t offset) override;
   std::vector<std::string> Days(int32_t limit) override;
   std::optional<std::string> Recording(std::string_view hash) override;
-  bool Healthy() override;
+  std::string Healthy() override;
 
  private:
   struct Connection;  // libpqxx's, kept out of this header
@@ -39,7 +42,7 @@ class PostgresStore : public ScoreStore {
   void Transact(const std::function<void(pqxx::transaction_base&)>& work) {
     Transact(work, reconnectFor_);
   }
-  size_t Acquire();
+  size_t Acquire(std::chrono::steady_clock::time_point deadline);
   void Release(size_t slot);
 
   std::string url_;
@@ -48,4 +51,5 @@ class PostgresStore : public ScoreStore {
   std::condition_variable freed_;
   std::vector<bool> busy_;
   std::vector<std::unique_ptr<Connection>> connections_;
+  SocketWatchdog watchdog_;
 };

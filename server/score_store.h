@@ -34,6 +34,9 @@ struct StoreUnavailable : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Logs the store error (one line) and throws it as StoreUnavailable.
+[[noreturn]] void FailStore(const std::string& what);
+
 class ScoreStore {
  public:
   virtual ~ScoreStore() = default;
@@ -47,8 +50,8 @@ class ScoreStore {
   // The days that have a daily table, latest first.
   virtual std::vector<std::string> Days(int32_t limit) = 0;
   virtual std::optional<std::string> Recording(std::string_view hash) = 0;
-  // True when the store answers now.
-  virtual bool Healthy() = 0;
+  // Empty when a run could be stored now, else why not (one line).
+  virtual std::string Healthy() = 0;
 };
 
 // `where` is a file name for SQLite or a postgresql:// (postgres://) URL.
