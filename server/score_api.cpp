@@ -57,6 +57,7 @@ void Submit(ScoreService& service, const httplib::Request& req, httplib::Respons
   if (!req.has_param("name")) return Error(res, 400, "the name is missing (?name=...)");
   const SubmitResult result = service.Submit(req.body, req.get_param_value("name"),
                                              ClientAddress(req, service.Options().behindProxy));
+  if (result.retryAfter > 0) res.set_header("Retry-After", std::to_string(result.retryAfter));
   if (!result.run) return Error(res, result.status, result.error);
   json body = RunJson(*result.run);
   body["added"] = result.status == 201;
@@ -93,9 +94,10 @@ void Recording(ScoreService& service, const httplib::Request& req, httplib::Resp
 }
 
 void Health(ScoreService& service, httplib::Response& res) {
-  const bool healthy = service.Store().Healthy();
-  Reply(res, healthy ? 200 : 503,
-        {{"ok", healthy}, {"gameVersion", service.Options().gameVersion}});
+  const std::string problem = service.Health();
+  json body = {{"ok", problem.empty()}, {"gameVersion", service.Options().gameVersion}};
+  if (!problem.empty()) body["reason"] = problem;
+  Reply(res, problem.empty() ? 200 : 503, body);
 }
 
 }  // namespace

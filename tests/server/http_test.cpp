@@ -2,6 +2,7 @@
 // with the stand-in verifier and a SQLite store.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -131,6 +132,16 @@ TEST_F(ApiTest, ServesTheLeaderboardAndTheWebVersionWithItsSubmission) {
     EXPECT_EQ(game->body,
               "<html><body>the game<script src=\"/scores/submit.js\"></script>\n</body></html>");
   }
+}
+
+TEST_F(ApiTest, ADeletedStoreFileMakesHealthAndSubmissionsAnswer503) {
+  ASSERT_EQ(Get("/api/health")->status, 200);
+  std::filesystem::remove(server_.folder() + "/scores.sqlite");
+  const auto health = Get("/api/health");
+  EXPECT_EQ(health->status, 503);
+  EXPECT_NE(json::parse(health->body).value("reason", "").find("scores.sqlite"), std::string::npos)
+      << health->body;
+  EXPECT_EQ(Submit(FakeRecording(40), "Ann")->status, 503);
 }
 
 }  // namespace
