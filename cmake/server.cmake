@@ -25,7 +25,7 @@ add_library(quenk_server STATIC
   server/rate_limiter.cpp server/run_hash.cpp server/score_api.cpp server/score_service.cpp
   server/score_store.cpp server/server_main.cpp server/server_options.cpp
   server/site_routes.cpp server/sqlite_store.cpp server/verifier_pool.cpp server/log_line.cpp
-  server/socket_watchdog.cpp
+  server/socket_watchdog.cpp server/verifier_worker.cpp
   ${QUENK_SITE_SOURCE})
 target_include_directories(quenk_server PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quenk_server PUBLIC PkgConfig::HTTPLIB PkgConfig::PQXX SQLite::SQLite3

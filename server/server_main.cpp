@@ -11,10 +11,12 @@
 #include "server/score_service.h"
 #include "server/server_options.h"
 #include "server/site_routes.h"
+#include "server/verifier_worker.h"
 
 namespace {
 
 constexpr size_t kBodyAllowance = 4096;  // for the rest of a request past its recording
+constexpr size_t kQueuedPerLane = 4;
 
 // SIGINT and SIGTERM stop the server between requests: a run being stored
 // finishes, so what was acknowledged stays acknowledged.
@@ -59,6 +61,8 @@ int Serve(const ServerOptions& options, ScoreService& service) {
 }  // namespace
 
 int RunServer(int argc, char** argv, const VerifierMaker& makeVerifier, const char* gameVersion) {
+  if (argc > 1 && std::string_view(argv[1]) == kVerifierWorkerFlag)
+    return RunVerifierWorker(argc, argv, makeVerifier);
   std::string error;
   const std::optional<ServerOptions> options = ParseServerOptions(argc, argv, error);
   if (!options) {
@@ -80,6 +84,11 @@ int RunServer(int argc, char** argv, const VerifierMaker& makeVerifier, const ch
   serviceOptions.gameVersion = gameVersion;
   serviceOptions.rates = options->rates;
   serviceOptions.behindProxy = options->behindProxy;
-  ScoreService service(*store, makeVerifier(options->maxReplaySeconds), serviceOptions);
+  serviceOptions.maxReplaySeconds = options->maxReplaySeconds;
+  const size_t lanes = options->verifiers;
+  // A network holds at most one replay per lane; others queue behind the lanes.
+  serviceOptions.queue = {.waiting = kQueuedPerLane * lanes, .perBlock = lanes};
+  ScoreService service(*store, VerifierWorkerLanes(lanes, options->maxReplaySeconds),
+                       serviceOptions);
   return Serve(*options, service);
 }

@@ -1,7 +1,9 @@
 #include "server/server_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
+#include <thread>
 
 const char* const kServerHelp =
     "Usage: quenk-server [OPTION]...\n"
@@ -18,6 +20,8 @@ const char* const kServerHelp =
     "  --submissions-per-minute N      per client address (30)\n"
     "  --replay-seconds-per-minute S   replay time per client address (10)\n"
     "  --max-replay-seconds S          for one submission (2)\n"
+    "  --verifiers N       replays at once, each in a process of its own\n"
+    "                      (one per core)\n"
     "  --behind-proxy      count the limits for the address a reverse proxy\n"
     "                      puts last in X-Forwarded-For\n"
     "  --help              show this help and exit\n"
@@ -52,6 +56,8 @@ bool Apply(std::string_view name, std::string_view value, ServerOptions& o) {
     o.rates.replaySecondsPerMinute = number;
   else if (name == "--max-replay-seconds")
     o.maxReplaySeconds = number;
+  else if (name == "--verifiers" && number == size_t(number))
+    o.verifiers = size_t(number);
   else
     return false;
   return !value.empty();
@@ -63,7 +69,8 @@ constexpr std::string_view kValued[] = {"--db",
                                         "--site",
                                         "--submissions-per-minute",
                                         "--replay-seconds-per-minute",
-                                        "--max-replay-seconds"};
+                                        "--max-replay-seconds",
+                                        "--verifiers"};
 
 }  // namespace
 
@@ -89,5 +96,6 @@ std::optional<ServerOptions> ParseServerOptions(int argc, char** argv, std::stri
   }
   options.rates.submissionBurst = std::max(1.0, options.rates.submissionsPerMinute / 3);
   options.rates.replayBurstSeconds = options.rates.replaySecondsPerMinute;
+  if (options.verifiers == 0) options.verifiers = std::max(1u, std::thread::hardware_concurrency());
   return options;
 }

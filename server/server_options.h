@@ -13,6 +13,7 @@ struct ServerOptions {
   std::string site;  // the web version's folder, served at / when given
   RateLimits rates;
   double maxReplaySeconds = 2.0;  // one submission's replay
+  size_t verifiers = 0;           // replays at once; the number of cores when 0
   bool behindProxy = false;
   bool help = false;
 };
