@@ -18,7 +18,8 @@ const char* const kServerHelp =
     "  --site DIR          also serve the web version from DIR at /, offering\n"
     "                      to submit each finished game\n"
     "  --submissions-per-minute N      per client address (30)\n"
-    "  --replay-seconds-per-minute S   replay time per client address (10)\n"
+    "  --replay-seconds-per-minute S   replay time per client address (10),\n"
+    "                                  three times that per /24 or /56 network\n"
     "  --max-replay-seconds S          for one submission (2)\n"
     "  --verifiers N       replays at once, each in a process of its own\n"
     "                      (one per core)\n"
@@ -29,6 +30,8 @@ const char* const kServerHelp =
     "The leaderboard page is at /scores/, the API under /api/ (see the README).\n";
 
 namespace {
+
+constexpr double kBlockShare = 3;
 
 bool ParseNumber(std::string_view text, double& out) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -96,6 +99,9 @@ std::optional<ServerOptions> ParseServerOptions(int argc, char** argv, std::stri
   }
   options.rates.submissionBurst = std::max(1.0, options.rates.submissionsPerMinute / 3);
   options.rates.replayBurstSeconds = options.rates.replaySecondsPerMinute;
+  // A network's addresses share a few addresses' worth of replay time.
+  options.rates.blockReplaySecondsPerMinute = kBlockShare * options.rates.replaySecondsPerMinute;
+  options.rates.blockReplayBurstSeconds = options.rates.blockReplaySecondsPerMinute;
   if (options.verifiers == 0) options.verifiers = std::max(1u, std::thread::hardware_concurrency());
   return options;
 }
