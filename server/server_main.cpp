@@ -86,8 +86,10 @@ int RunServer(int argc, char** argv, const VerifierMaker& makeVerifier, const ch
   serviceOptions.behindProxy = options->behindProxy;
   serviceOptions.maxReplaySeconds = options->maxReplaySeconds;
   const size_t lanes = options->verifiers;
-  // A network holds at most one replay per lane; others queue behind the lanes.
-  serviceOptions.queue = {.waiting = kQueuedPerLane * lanes, .perBlock = lanes};
+  // A network holds at most one replay per lane and leaves a lane to others.
+  serviceOptions.queue = {.waiting = kQueuedPerLane * lanes,
+                          .perBlock = lanes,
+                          .runningPerBlock = std::max<size_t>(1, lanes - 1)};
   ScoreService service(*store, VerifierWorkerLanes(lanes, options->maxReplaySeconds),
                        serviceOptions);
   return Serve(*options, service);

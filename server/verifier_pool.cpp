@@ -53,9 +53,14 @@ VerifierPool::Job* VerifierPool::Next() {
     return std::pair(running == running_.end() ? 0 : running->second,
                      last == lastStart_.end() ? 0 : last->second);
   };
-  // min_element keeps the first of equals: the oldest.
-  const auto best = std::min_element(waiting_.begin(), waiting_.end(),
-                                     [&](const Job* a, const Job* b) { return turn(a) < turn(b); });
+  // The first of equals is kept: the oldest.
+  auto best = waiting_.end();
+  for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
+    const auto candidate = turn(*it);
+    if (candidate.first < limits_.runningPerBlock &&
+        (best == waiting_.end() || candidate < turn(*best)))
+      best = it;
+  }
   if (best == waiting_.end()) return nullptr;
   Job* job = *best;
   waiting_.erase(best);
@@ -66,9 +71,12 @@ VerifierPool::Job* VerifierPool::Next() {
 void VerifierPool::Serve(size_t lane) {
   std::unique_lock lock(mutex_);
   for (;;) {
-    work_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
     Job* job = Next();
-    if (!job) return;  // stopping, and nothing waits
+    if (!job) {
+      if (stopping_ && waiting_.empty()) return;
+      work_.wait(lock);  // for a job, or for a block's lane to free
+      continue;
+    }
     ++running_[job->block];
     ++busy_;
     lock.unlock();
@@ -84,6 +92,7 @@ void VerifierPool::Serve(size_t lane) {
     lock.lock();
     if (--running_[job->block] == 0) running_.erase(job->block);
     --busy_;
+    work_.notify_all();
     job->done = std::move(replayed);
     finished_.notify_all();
   }

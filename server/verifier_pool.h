@@ -19,8 +19,9 @@
 #include "server/verified_run.h"
 
 struct PoolLimits {
-  size_t waiting = 8;   // replays queued while every lane is busy
-  size_t perBlock = 4;  // replays running or queued for one block
+  size_t waiting = 8;                 // replays queued while every lane is busy
+  size_t perBlock = 4;                // replays running or queued for one block
+  size_t runningPerBlock = SIZE_MAX;  // lanes one block may hold at once
 };
 
 class VerifierPool {

@@ -1,7 +1,8 @@
 // A stand-in for replaying, for the tests of what the server does around it:
 // a "recording" here is one line naming what its replay would prove,
 //   FAKE version=0.1.0 score=120 stage=2 ticks=900 day=2026-12-13 nonce=7
-// (day and nonce optional); anything else does not replay.
+// (day and nonce optional; cpu=MS spends that much CPU time first, as a
+// costly replay would); anything else does not replay.
 #pragma once
 
 #include <cstdint>

@@ -74,6 +74,19 @@ TEST_F(VerifierPoolTest, LanesReplayAtOnce) {
   EXPECT_TRUE(b.get()->verdict.whole);
 }
 
+TEST_F(VerifierPoolTest, ANetworkLeavesALaneToOthers) {
+  VerifierPool pool({gate_.Lane(), gate_.Lane()},
+                    {.waiting = 8, .perBlock = 8, .runningPerBlock = 1});
+  auto a = Send(pool, FakeRecording(1), "x");
+  gate_.AwaitStarted(1);
+  auto b = Queue(pool, FakeRecording(2), "x");  // waits, though a lane is free
+  auto c = Send(pool, FakeRecording(3), "y");
+  gate_.AwaitStarted(2);
+  EXPECT_EQ(gate_.Started(), (std::vector<std::string>{FakeRecording(1), FakeRecording(3)}));
+  gate_.Open();
+  for (auto* f : {&a, &b, &c}) EXPECT_TRUE(f->get()->verdict.whole);
+}
+
 TEST_F(VerifierPoolTest, AFailingVerifierCostsOneReplayNotItsLane) {
   int calls = 0;
   VerifierPool pool({[&](std::string_view) -> RunVerdict {
