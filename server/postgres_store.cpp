@@ -18,6 +18,14 @@ constexpr const char* kSchema =
     " day TEXT NOT NULL, game_version TEXT NOT NULL, submitted_at BIGINT NOT NULL,"
     " recording BYTEA NOT NULL);";
 
+// A database that does not answer in these times is reported down: at
+// start-up, and to a request as 503, rather than waited for.
+constexpr int kConnectTimeoutSeconds = 5;
+constexpr auto kAnswerTimeout = std::chrono::seconds(5);
+// The database ends a slow statement itself a little earlier, leaving the
+// connection usable.
+constexpr int kStatementTimeoutMs = 4000;
+
 constexpr auto kFirstRetryDelay = std::chrono::milliseconds(50);
 constexpr auto kLongestRetryDelay = std::chrono::milliseconds(1000);
 
@@ -66,6 +74,22 @@ std::string Unhex(std::string_view hex) {
   return bytes;
 }
 
+std::string NoAnswer() {
+  return "PostgreSQL: no answer within " + std::to_string(kAnswerTimeout.count()) + " s";
+}
+
+// The URL with the time-outs added, unless it sets them itself.
+std::string WithTimeouts(std::string url) {
+  const auto add = [&](std::string_view key, const std::string& parameter) {
+    if (url.find(std::string(key) + "=") != std::string::npos) return;
+    url += url.find('?') == std::string::npos ? '?' : '&';
+    url += parameter;
+  };
+  add("connect_timeout", "connect_timeout=" + std::to_string(kConnectTimeoutSeconds));
+  add("options", "options=-c%20statement_timeout%3D" + std::to_string(kStatementTimeoutMs));
+  return url;
+}
+
 }  // namespace
 
 struct PostgresStore::Connection : pqxx::connection {
@@ -74,7 +98,7 @@ struct PostgresStore::Connection : pqxx::connection {
 
 PostgresStore::PostgresStore(std::string url, size_t connections,
                              std::chrono::milliseconds reconnectFor)
-    : url_(std::move(url)),
+    : url_(WithTimeouts(std::move(url))),
       reconnectFor_(reconnectFor),
       busy_(connections, false),
       connections_(connections) {
@@ -102,7 +126,7 @@ std::unique_ptr<PostgresStore::Connection> PostgresStore::Connect() {
   return connection;
 }
 
-size_t PostgresStore::Acquire() {
+size_t PostgresStore::Acquire(std::chrono::steady_clock::time_point deadline) {
   std::unique_lock lock(mutex_);
   for (;;) {
     for (size_t slot = 0; slot < busy_.size(); ++slot) {
@@ -110,7 +134,10 @@ size_t PostgresStore::Acquire() {
       busy_[slot] = true;
       return slot;
     }
-    freed_.wait(lock);
+    if (freed_.wait_until(lock, deadline) == std::cv_status::timeout) {
+      lock.unlock();
+      FailStore("PostgreSQL: every connection is still waiting for an answer");
+    }
   }
 }
 
@@ -126,36 +153,44 @@ void PostgresStore::Release(size_t slot) {
 // nothing when their row is there (a commit whose answer was lost included).
 void PostgresStore::Transact(const std::function<void(pqxx::transaction_base&)>& work,
                              std::chrono::milliseconds patience) {
-  const size_t slot = Acquire();
+  using Clock = std::chrono::steady_clock;
+  const size_t slot = Acquire(Clock::now() + kAnswerTimeout);
   struct Back {
     PostgresStore* store;
     size_t slot;
     ~Back() { store->Release(slot); }
   } back{this, slot};
   std::unique_ptr<Connection>& connection = connections_[slot];
-  const auto giveUp = std::chrono::steady_clock::now() + patience;
+  const auto giveUp = Clock::now() + patience;
   auto delay = kFirstRetryDelay;
   for (;;) {
+    const auto attempt = Clock::now();
+    bool silent = false;  // the watchdog ended a call that got no answer
     try {
       if (!connection || !connection->is_open()) connection = Connect();
+      SocketWatchdog::Watch watch(watchdog_, connection->sock(), kAnswerTimeout, &silent);
       pqxx::work tx(*connection);
       work(tx);
       tx.commit();
       return;
     } catch (const pqxx::broken_connection& e) {
       connection.reset();
-      if (std::chrono::steady_clock::now() > giveUp)
-        throw StoreUnavailable(std::string("PostgreSQL: ") + e.what());
+      // A restarting database refuses at once; one that lets a connection
+      // or a call time out is stalled, and waiting again would only hang.
+      const bool timedOut = silent || Clock::now() - attempt >= kAnswerTimeout;
+      if (timedOut) FailStore(NoAnswer());
+      if (Clock::now() > giveUp) FailStore(std::string("PostgreSQL: ") + e.what());
     } catch (const pqxx::in_doubt_error&) {
       connection.reset();  // repeated below: the insert is idempotent
+      if (silent) FailStore(NoAnswer());
     } catch (const pqxx::sql_error& e) {
       // The server going down mid-statement (admin shutdown) arrives as an
       // SQL error on a connection that is then closed.
-      const bool lost = !connection || !connection->is_open() ||
+      const bool lost = silent || !connection || !connection->is_open() ||
                         std::string_view(e.sqlstate()).starts_with("57P");
-      if (!lost || std::chrono::steady_clock::now() > giveUp)
-        throw StoreUnavailable(std::string("PostgreSQL: ") + e.what());
-      connection.reset();
+      if (lost) connection.reset();
+      if (silent) FailStore(NoAnswer());
+      if (!lost || Clock::now() > giveUp) FailStore(std::string("PostgreSQL: ") + e.what());
     }
     std::this_thread::sleep_for(delay);
     delay = std::min(delay * 2, kLongestRetryDelay);
@@ -277,12 +312,12 @@ std::vector<std::string> PostgresStore::FindNames(std::string_view prefix, int32
   return names;
 }
 
-bool PostgresStore::Healthy() {
+std::string PostgresStore::Healthy() {
   try {
     // A health check answers at once: one attempt, no waiting for a restart.
     Transact([](pqxx::transaction_base& tx) { tx.exec("SELECT 1"); }, std::chrono::milliseconds(0));
-    return true;
-  } catch (const StoreUnavailable&) {
-    return false;
+    return "";
+  } catch (const StoreUnavailable& e) {
+    return e.what();
   }
 }

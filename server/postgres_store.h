@@ -2,6 +2,8 @@
 // servers share one database; a commit is durable when it returns. When the
 // connection breaks (a restart, a fail-over) the store connects again and
 // repeats the call, for a bounded time, before it reports the store down.
+// A database that does not answer never holds a request longer than its
+// time-outs: connecting, and each call, are bounded by the clock.
 #pragma once
 
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <mutex>
 
 #include "server/score_store.h"
+#include "server/socket_watchdog.h"
 
 namespace pqxx {
 class transaction_base;
@@ -34,7 +37,7 @@ class PostgresStore : public ScoreStore {
   std::vector<RankedRun> PlayerBests(std::string_view name, int32_t limit) override;
   std::vector<RankedRun> PlayerRuns(std::string_view name, int32_t limit) override;
   std::vector<std::string> FindNames(std::string_view prefix, int32_t limit) override;
-  bool Healthy() override;
+  std::string Healthy() override;
 
  private:
   struct Connection;  // libpqxx's, kept out of this header
@@ -47,7 +50,7 @@ class PostgresStore : public ScoreStore {
     Transact(work, reconnectFor_);
   }
   std::vector<RankedRun> RankedRuns(const char* statement, std::string_view name, int32_t limit);
-  size_t Acquire();
+  size_t Acquire(std::chrono::steady_clock::time_point deadline);
   void Release(size_t slot);
 
   std::string url_;
@@ -56,4 +59,5 @@ class PostgresStore : public ScoreStore {
   std::condition_variable freed_;
   std::vector<bool> busy_;
   std::vector<std::unique_ptr<Connection>> connections_;
+  SocketWatchdog watchdog_;
 };

@@ -60,6 +60,7 @@ void Submit(ScoreService& service, const HttpRequest& req, HttpResponse& res) {
   const std::string address = ClientAddress(req, service.Options().behindProxy);
   const SubmitResult result = service.Submit(req.body, req.get_param_value("name"), address,
                                              req.get_header_value("X-Quenk-Secret"));
+  if (result.retryAfter > 0) res.set_header("Retry-After", std::to_string(result.retryAfter));
   if (!result.run) {
     LogLine("refused " + Printable(address) + ": " + result.error);
     return Error(res, result.status, result.error);
@@ -125,9 +126,10 @@ void Recording(ScoreService& service, const HttpRequest& req, HttpResponse& res)
 }
 
 void Health(ScoreService& service, HttpResponse& res) {
-  const bool healthy = service.Store().Healthy();
-  Reply(res, healthy ? 200 : 503,
-        {{"ok", healthy}, {"gameVersion", service.Options().gameVersion}});
+  const std::string problem = service.Health();
+  json body = {{"ok", problem.empty()}, {"gameVersion", service.Options().gameVersion}};
+  if (!problem.empty()) body["reason"] = problem;
+  Reply(res, problem.empty() ? 200 : 503, body);
 }
 
 }  // namespace

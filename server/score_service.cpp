@@ -1,9 +1,13 @@
 #include "server/score_service.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "server/calendar_day.h"
+#include "server/client_address.h"
 #include "server/name_claims.h"
+#include "server/player_name.h"
 #include "server/run_hash.h"
 #include "server/server_log.h"
 
@@ -17,7 +21,11 @@ constexpr int kCreated = 201, kOk = 200, kBadRequest = 400, kForbidden = 403, kT
               kUnprocessable = 422, kTooMany = 429, kUnavailable = 503;
 
 SubmitResult Refuse(int status, std::string error) {
-  return {status, std::move(error), {}, {}};
+  return {status, std::move(error), {}, {}, 0};
+}
+
+int WholeSeconds(double seconds) {
+  return std::max(1, static_cast<int>(std::ceil(seconds)));
 }
 
 double SteadySeconds() {
@@ -26,11 +34,12 @@ double SteadySeconds() {
 
 }  // namespace
 
-ScoreService::ScoreService(ScoreStore& store, RunVerifier verifier, ServiceOptions options)
+ScoreService::ScoreService(ScoreStore& store, std::vector<RunVerifier> lanes,
+                           ServiceOptions options)
     : store_(store),
-      verifier_(std::move(verifier)),
       options_(std::move(options)),
-      limiter_(options_.rates) {}
+      limiter_(options_.rates),
+      pool_(std::move(lanes), options_.queue) {}
 
 int64_t ScoreService::Now() const {
   if (options_.now) return options_.now();
@@ -55,10 +64,10 @@ SubmitResult ScoreService::Submit(std::string_view recording, std::string_view n
     const std::string hash = RunHash(recording);
     // The same recording again is the same run: it counts once, as first sent.
     if (auto known = store_.Find(hash))
-      return {kOk, "", std::move(known), ClaimIfFree(player, owner)};
-    if (!limiter_.HasReplayTime(address, SteadySeconds()))
-      return Refuse(kTooMany, "this address has used its replay time; try again in a minute");
-    const RunVerdict verdict = Verify(recording, address);
+      return {kOk, "", std::move(known), ClaimIfFree(player, owner), 0};
+    auto verified = Verify(recording, address);
+    if (auto* refused = std::get_if<SubmitResult>(&verified)) return std::move(*refused);
+    const RunVerdict& verdict = std::get<RunVerdict>(verified);
     if (std::string refusal = Judge(verdict); !refusal.empty())
       return Refuse(kUnprocessable, std::move(refusal));
     // Under the name as its owner spelled it: a name that reads alike is the same.
@@ -92,7 +101,7 @@ SubmitResult ScoreService::Keep(const StoredRun& run, std::string_view recording
   }
   auto ranked = store_.Find(run.hash);
   if (!ranked) return Refuse(kUnavailable, "the run was stored but cannot be read back");
-  return {added ? kCreated : kOk, "", std::move(ranked), std::move(secret)};
+  return {added ? kCreated : kOk, "", std::move(ranked), std::move(secret), 0};
 }
 
 std::string ScoreService::ClaimIfFree(const PlayerName& player,
@@ -102,12 +111,35 @@ std::string ScoreService::ClaimIfFree(const PlayerName& player,
   return store_.Claim(claim.claim) ? std::move(claim.secret) : "";
 }
 
-RunVerdict ScoreService::Verify(std::string_view recording, const std::string& address) {
-  std::lock_guard lock(verifying_);
-  const double start = SteadySeconds();
-  RunVerdict verdict = verifier_(recording);
-  limiter_.ChargeReplay(address, SteadySeconds() - start, SteadySeconds());
-  return verdict;
+// The replay's whole bound is reserved before it starts (no overdraft by
+// requests at once) and what it did not use given back.
+std::variant<RunVerdict, SubmitResult> ScoreService::Verify(std::string_view recording,
+                                                            const std::string& address) {
+  const std::string block = AddressBlock(address);
+  const double bound = options_.maxReplaySeconds;
+  if (!limiter_.ReserveReplay(address, block, bound, SteadySeconds())) {
+    SubmitResult refusal =
+        Refuse(kTooMany, "this address or its network has used its replay time; try again later");
+    refusal.retryAfter =
+        WholeSeconds(limiter_.SecondsUntilReplay(address, block, bound, SteadySeconds()));
+    return refusal;
+  }
+  std::optional<VerifierPool::Replayed> replayed = pool_.Verify(recording, block);
+  const double spent = replayed ? replayed->seconds : 0;
+  limiter_.RefundReplay(address, block, std::max(0.0, bound - spent), SteadySeconds());
+  if (replayed) return std::move(replayed->verdict);
+  SubmitResult busy = Refuse(kUnavailable, "the server is busy verifying runs; try again shortly");
+  busy.retryAfter = WholeSeconds(bound);
+  return busy;
+}
+
+std::string ScoreService::Health() {
+  std::string problem = store_.Healthy();
+  std::lock_guard lock(healthMutex_);
+  if (problem != lastHealth_)
+    LogLine(problem.empty() ? "store: healthy again" : "store: unhealthy: " + problem);
+  lastHealth_ = problem;
+  return problem;
 }
 
 std::string ScoreService::Judge(const RunVerdict& verdict) const {

@@ -46,6 +46,9 @@ struct StoreUnavailable : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Logs the store error (one line) and throws it as StoreUnavailable.
+[[noreturn]] void FailStore(const std::string& what);
+
 class ScoreStore {
  public:
   virtual ~ScoreStore() = default;
@@ -78,8 +81,8 @@ class ScoreStore {
   // itself), in the order of their keys; at most `limit`.
   virtual std::vector<std::string> FindNames(std::string_view prefix, int32_t limit) = 0;
 
-  // True when the store answers now.
-  virtual bool Healthy() = 0;
+  // Empty when a run could be stored now, else why not (one line).
+  virtual std::string Healthy() = 0;
 };
 
 // `where` is a file name for SQLite or a postgresql:// (postgres://) URL.

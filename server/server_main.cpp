@@ -15,11 +15,13 @@
 #include "server/server_log.h"
 #include "server/server_options.h"
 #include "server/site_routes.h"
+#include "server/verifier_worker.h"
 
 namespace {
 
 constexpr size_t kBodyAllowance = 4096;   // for the rest of a request past its recording
 constexpr size_t kSpareDescriptors = 64;  // for the store, the site's files, the log
+constexpr size_t kQueuedPerLane = 4;
 
 // SIGINT and SIGTERM stop the server between requests: a run being stored
 // finishes, so what was acknowledged stays acknowledged.
@@ -66,8 +68,7 @@ HttpLimits LimitsFor(const ServerOptions& options, const ServiceOptions& service
 
 // Binding comes first (as root, a low port), then the switch to --user, and
 // only then are the store and the site opened: their files are the user's.
-int Serve(const ServerOptions& options, const VerifierMaker& makeVerifier,
-          ServiceOptions serviceOptions) {
+int Serve(const ServerOptions& options, size_t lanes, ServiceOptions serviceOptions) {
   const sigset_t signals = BlockStopSignals();
   HttpRouter router;
   HttpServer server(router, LimitsFor(options, serviceOptions));
@@ -87,7 +88,8 @@ int Serve(const ServerOptions& options, const VerifierMaker& makeVerifier,
     std::cerr << "quenk-server: " << e.what() << "\n";
     return 1;
   }
-  ScoreService service(*store, makeVerifier(options.maxReplaySeconds), serviceOptions);
+  ScoreService service(*store, VerifierWorkerLanes(lanes, options.maxReplaySeconds),
+                       serviceOptions);
   AddScoreRoutes(router, service);
   AddLeaderboardRoutes(router);
   if (!options.site.empty() && !ServeWebVersion(router, options.site)) {
@@ -105,6 +107,8 @@ int Serve(const ServerOptions& options, const VerifierMaker& makeVerifier,
 }  // namespace
 
 int RunServer(int argc, char** argv, const VerifierMaker& makeVerifier, const char* gameVersion) {
+  if (argc > 1 && std::string_view(argv[1]) == kVerifierWorkerFlag)
+    return RunVerifierWorker(argc, argv, makeVerifier);
   std::string error;
   const std::optional<ServerOptions> options = ParseServerOptions(argc, argv, error);
   if (!options) {
@@ -127,5 +131,11 @@ int RunServer(int argc, char** argv, const VerifierMaker& makeVerifier, const ch
   serviceOptions.rates = options->rates;
   serviceOptions.behindProxy = options->behindProxy;
   serviceOptions.maxRunAgeSeconds = options->maxRunAgeDays * 86400;
-  return Serve(*options, makeVerifier, serviceOptions);
+  serviceOptions.maxReplaySeconds = options->maxReplaySeconds;
+  const size_t lanes = options->verifiers;
+  // A network holds at most one replay per lane and leaves a lane to others.
+  serviceOptions.queue = {.waiting = kQueuedPerLane * lanes,
+                          .perBlock = lanes,
+                          .runningPerBlock = std::max<size_t>(1, lanes - 1)};
+  return Serve(*options, lanes, serviceOptions);
 }

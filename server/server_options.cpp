@@ -1,7 +1,9 @@
 #include "server/server_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
+#include <thread>
 
 const char* const kServerHelp =
     "Usage: quenk-server [OPTION]...\n"
@@ -16,10 +18,13 @@ const char* const kServerHelp =
     "  --site DIR          also serve the web version from DIR at /, offering\n"
     "                      to submit each finished game\n"
     "  --submissions-per-minute N      per client address (30)\n"
-    "  --replay-seconds-per-minute S   replay time per client address (10)\n"
+    "  --replay-seconds-per-minute S   replay time per client address (10),\n"
+    "                                  three times that per /24 or /56 network\n"
     "  --max-replay-seconds S          for one submission (2)\n"
     "  --max-run-age-days N            refuse games played more than N days\n"
     "                                  ago (7)\n"
+    "  --verifiers N       replays at once, each in a process of its own\n"
+    "                      (one per core)\n"
     "  --behind-proxy      count the limits for the address a reverse proxy\n"
     "                      puts last in X-Forwarded-For (and leave the limit on\n"
     "                      connections per address to the proxy)\n"
@@ -37,6 +42,7 @@ const char* const kServerHelp =
 namespace {
 
 constexpr double kMaxRunAgeDays = 36500;
+constexpr double kBlockShare = 3;
 
 bool ParseNumber(std::string_view text, double& out) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -76,6 +82,8 @@ bool Apply(std::string_view name, std::string_view value, ServerOptions& o) {
     o.http.maxConnections = size_t(number);
   else if (name == "--max-connections-per-address")
     o.http.maxConnectionsPerAddress = size_t(number);
+  else if (name == "--verifiers")
+    o.verifiers = size_t(number);
   else
     return false;
   return !value.empty();
@@ -92,7 +100,8 @@ constexpr std::string_view kValued[] = {"--db",
                                         "--submissions-per-minute",
                                         "--replay-seconds-per-minute",
                                         "--max-replay-seconds",
-                                        "--max-run-age-days"};
+                                        "--max-run-age-days",
+                                        "--verifiers"};
 
 }  // namespace
 
@@ -118,5 +127,9 @@ std::optional<ServerOptions> ParseServerOptions(int argc, char** argv, std::stri
   }
   options.rates.submissionBurst = std::max(1.0, options.rates.submissionsPerMinute / 3);
   options.rates.replayBurstSeconds = options.rates.replaySecondsPerMinute;
+  // A network's addresses share a few addresses' worth of replay time.
+  options.rates.blockReplaySecondsPerMinute = kBlockShare * options.rates.replaySecondsPerMinute;
+  options.rates.blockReplayBurstSeconds = options.rates.blockReplaySecondsPerMinute;
+  if (options.verifiers == 0) options.verifiers = std::max(1u, std::thread::hardware_concurrency());
   return options;
 }

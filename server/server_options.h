@@ -15,6 +15,7 @@ struct ServerOptions {
   RateLimits rates;
   double maxReplaySeconds = 2.0;  // one submission's replay
   int64_t maxRunAgeDays = 7;      // a game played longer ago is refused
+  size_t verifiers = 0;           // replays at once; the number of cores when 0
   bool behindProxy = false;
   bool help = false;
   std::string user;  // whom to run as, when started as root

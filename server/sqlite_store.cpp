@@ -1,6 +1,13 @@
 #include "server/sqlite_store.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include "server/player_sql.h"
 #include "server/store_sql.h"
@@ -32,8 +39,10 @@ class Use {
   sqlite3_stmt* statement_;
 };
 
+constexpr uint64_t kLeastFreeBytes = 4 << 20;  // room for a run, its WAL frames and a checkpoint
+
 [[noreturn]] void Fail(sqlite3* db, const std::string& what) {
-  throw StoreUnavailable("SQLite: " + what + ": " + sqlite3_errmsg(db));
+  FailStore("SQLite: " + what + ": " + sqlite3_errmsg(db));
 }
 
 void BindText(sqlite3_stmt* s, int at, std::string_view text) {
@@ -97,6 +106,12 @@ SqliteStore::SqliteStore(const std::string& path) {
   }
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   try {
+    path_ = sqlite3_db_filename(db_, "main") ? sqlite3_db_filename(db_, "main") : "";
+    struct stat opened {};
+    if (!path_.empty() && stat(path_.c_str(), &opened) != 0)
+      FailStore("SQLite: cannot find " + path_ + " once opened: " + std::strerror(errno));
+    device_ = opened.st_dev;
+    inode_ = opened.st_ino;
     if (sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(db_, store_sql::kBoardIndex, nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(db_, player_sql::kSchemaSqlite, nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -144,6 +159,7 @@ bool SqliteStore::Add(const StoredRun& run, std::string_view recording) {
 }
 
 bool SqliteStore::Insert(const StoredRun& run, std::string_view recording) {
+  if (std::string gone = SameFile(); !gone.empty()) FailStore("SQLite: " + gone);
   Use s(insert_);
   BindText(*s, 1, run.hash);
   BindText(*s, 2, run.name);
@@ -155,7 +171,9 @@ bool SqliteStore::Insert(const StoredRun& run, std::string_view recording) {
   sqlite3_bind_int64(*s, 8, run.submittedAt);
   sqlite3_bind_blob(*s, 9, recording.data(), static_cast<int>(recording.size()), SQLITE_TRANSIENT);
   if (sqlite3_step(*s) != SQLITE_DONE) Fail(db_, "cannot add a run");
-  // Autocommit with synchronous=FULL: the step returns once the WAL is synced.
+  // Autocommit with synchronous=FULL: the step returns once the WAL is synced,
+  // into the file found at the path only if it is still there.
+  if (std::string gone = SameFile(); !gone.empty()) FailStore("SQLite: " + gone);
   return sqlite3_changes(db_) == 1;
 }
 
@@ -205,9 +223,36 @@ std::optional<std::string> SqliteStore::Recording(std::string_view hash) {
   return std::string(bytes ? bytes : "", sqlite3_column_bytes(*s, 0));
 }
 
-bool SqliteStore::Healthy() {
+std::string SqliteStore::SameFile() const {
+  if (path_.empty()) return "";
+  struct stat now {};
+  if (stat(path_.c_str(), &now) != 0) return path_ + " is gone: " + std::strerror(errno);
+  if (now.st_dev != device_ || now.st_ino != inode_)
+    return path_ + " is no longer the file this server opened";
+  return "";
+}
+
+std::string SqliteStore::Writable() const {
+  if (path_.empty()) return "";
+  const std::string folder = std::filesystem::path(path_).parent_path().string();
+  for (const std::string& file : {path_, folder})
+    if (access(file.c_str(), W_OK) != 0)
+      return file + " cannot be written: " + std::strerror(errno);
+  struct statvfs disk {};
+  if (statvfs(folder.c_str(), &disk) != 0) return folder + ": " + std::strerror(errno);
+  if (disk.f_flag & ST_RDONLY) return folder + " is on a read-only file system";
+  if (uint64_t(disk.f_bavail) * disk.f_frsize < kLeastFreeBytes)
+    return "the disk holding " + folder + " is full";
+  return "";
+}
+
+std::string SqliteStore::Healthy() {
   std::lock_guard lock(mutex_);
-  return sqlite3_exec(db_, "SELECT 1 FROM runs LIMIT 1", nullptr, nullptr, nullptr) == SQLITE_OK;
+  for (const std::string& problem : {SameFile(), Writable()})
+    if (!problem.empty()) return "SQLite: " + problem;
+  if (sqlite3_exec(db_, "SELECT 1 FROM runs LIMIT 1", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return std::string("SQLite: ") + sqlite3_errmsg(db_);
+  return "";
 }
 
 std::optional<NameClaim> SqliteStore::FindClaim(std::string_view skeleton) {
@@ -252,6 +297,7 @@ ClaimedAdd SqliteStore::AddClaiming(const NameClaim& claim, const StoredRun& run
   if (!ClaimLocked(claim)) return ClaimedAdd::NameTaken;
   const bool added = Insert(run, recording);
   transaction.Commit();
+  if (std::string gone = SameFile(); !gone.empty()) FailStore("SQLite: " + gone);
   return added ? ClaimedAdd::Added : ClaimedAdd::AlreadyThere;
 }
 

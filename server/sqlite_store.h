@@ -1,7 +1,11 @@
 // The embedded store: one SQLite file in WAL mode, each run acknowledged
 // only once it is on disk (synchronous=FULL). Several processes may share
-// the file; each waits its turn for the write lock.
+// the file; each waits its turn for the write lock. A file deleted or
+// replaced under the running server makes it refuse to store (a run kept in
+// a file nobody can open again would be lost at the next start).
 #pragma once
+
+#include <sys/types.h>
 
 #include <mutex>
 
@@ -29,7 +33,7 @@ class SqliteStore : public ScoreStore {
   std::vector<RankedRun> PlayerBests(std::string_view name, int32_t limit) override;
   std::vector<RankedRun> PlayerRuns(std::string_view name, int32_t limit) override;
   std::vector<std::string> FindNames(std::string_view prefix, int32_t limit) override;
-  bool Healthy() override;
+  std::string Healthy() override;
 
  private:
   sqlite3_stmt* Prepare(const char* sql);
@@ -39,8 +43,15 @@ class SqliteStore : public ScoreStore {
   std::optional<NameClaim> FindClaimLocked(std::string_view skeleton);
   bool ClaimLocked(const NameClaim& claim);
   std::vector<RankedRun> RankedRuns(sqlite3_stmt* statement, std::string_view name, int32_t limit);
+  // Empty when the path still names the file opened, else why not.
+  std::string SameFile() const;
+  // Empty when the file and its folder can be written with room left, else why not.
+  std::string Writable() const;
 
   std::mutex mutex_;  // one connection, one statement at a time
+  std::string path_;  // absolute; empty for a database in memory
+  dev_t device_ = 0;  // the opened file's identity
+  ino_t inode_ = 0;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
   sqlite3_stmt* find_ = nullptr;

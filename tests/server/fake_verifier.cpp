@@ -1,8 +1,27 @@
 #include "tests/server/fake_verifier.h"
 
+#include <time.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <sstream>
+
+namespace {
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+void BurnCpu(double seconds) {
+  const double end = ThreadCpuSeconds() + seconds;
+  while (ThreadCpuSeconds() < end) {
+  }
+}
+
+}  // namespace
 
 RunVerdict FakeVerify(std::string_view recording) {
   RunVerdict verdict;
@@ -21,6 +40,8 @@ RunVerdict FakeVerify(std::string_view recording) {
     }
     fields[word.substr(0, equals)] = word.substr(equals + 1);
   }
+  // A costly recording: the replay's CPU time in milliseconds, spent first.
+  if (fields.count("cpu")) BurnCpu(std::atof(fields["cpu"].c_str()) / 1000);
   try {
     verdict.score = std::stoll(fields.at("score"));
     verdict.stage = std::stoi(fields.at("stage"));

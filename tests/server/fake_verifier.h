@@ -2,7 +2,8 @@
 // a "recording" here is one line naming what its replay would prove,
 //   FAKE version=0.1.0 score=120 stage=2 ticks=900 day=2026-12-13 nonce=7
 // (day and nonce optional; played=SECONDS, the time of play, is now unless
-// given); anything else does not replay.
+// given; cpu=MS spends that much CPU time first, as a costly replay would);
+// anything else does not replay.
 #pragma once
 
 #include <cstdint>

@@ -274,4 +274,14 @@ TEST_F(ApiTest, EveryKindOfAnswerCarriesTheSecurityHeaders) {
   }
 }
 
+TEST_F(ApiTest, ADeletedStoreFileMakesHealthAndSubmissionsAnswer503) {
+  ASSERT_EQ(Get("/api/health")->status, 200);
+  std::filesystem::remove(server_.folder() + "/scores.sqlite");
+  const auto health = Get("/api/health");
+  EXPECT_EQ(health->status, 503);
+  EXPECT_NE(json::parse(health->body).value("reason", "").find("scores.sqlite"), std::string::npos)
+      << health->body;
+  EXPECT_EQ(Submit(FakeRecording(40), "Ann")->status, 503);
+}
+
 }  // namespace

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <future>
+#include <map>
 #include <thread>
 
 #include "server/calendar_day.h"
 #include "server/run_hash.h"
 #include "tests/server/fake_verifier.h"
 #include "tests/server/store_location.h"
+#include "tests/server/verifier_gate.h"
 
 namespace {
 
@@ -174,6 +178,7 @@ TEST_F(ScoreServiceTest, ReplayTimeIsLimitedPerAddress) {
   ServiceOptions options = Options();
   options.rates.replayBurstSeconds = 0.05;
   options.rates.replaySecondsPerMinute = 0.001;
+  options.maxReplaySeconds = 0.05;
   ScoreService slow(
       *store_,
       [this](std::string_view recording) {
@@ -185,6 +190,87 @@ TEST_F(ScoreServiceTest, ReplayTimeIsLimitedPerAddress) {
   EXPECT_EQ(first.status, 201);
   EXPECT_EQ(slow.Submit(FakeRecording(1, "", 2), "Ann", "a", first.secret).status, 429);
   EXPECT_EQ(slow.Submit(FakeRecording(1, "", 3), "Ann", "b", first.secret).status, 201);
+}
+
+TEST_F(ScoreServiceTest, RequestsAtOnceCannotOverdrawAnAddresssReplayTime) {
+  ServiceOptions options = Options();
+  options.rates.replayBurstSeconds = 4;
+  options.rates.replaySecondsPerMinute = 0.001;
+  options.maxReplaySeconds = 2;
+  VerifierGate gate;
+  ScoreService service(*store_, {gate.Lane(), gate.Lane()}, options);
+  std::vector<std::future<SubmitResult>> sent;
+  for (int i = 0; i < 8; ++i)
+    sent.push_back(std::async(std::launch::async, [&, i] {
+      return service.Submit(FakeRecording(1, "", i), "Ann", "203.0.113.9");
+    }));
+  // Two hold the whole allowance; the rest are told to wait, while those two
+  // are still replaying.
+  const auto ready = [](std::future<SubmitResult>& f) {
+    return f.valid() && f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  };
+  while (std::count_if(sent.begin(), sent.end(), ready) < 6) std::this_thread::yield();
+  std::map<int, int> statuses;
+  for (auto& f : sent)
+    if (ready(f)) {
+      const SubmitResult r = f.get();
+      ++statuses[r.status];
+      EXPECT_GE(r.retryAfter, 1);
+    }
+  gate.AwaitStarted(2);
+  gate.Open();
+  for (auto& f : sent)
+    if (f.valid()) ++statuses[f.get().status];
+  EXPECT_EQ(statuses, (std::map<int, int>{{201, 2}, {429, 6}}));
+}
+
+TEST_F(ScoreServiceTest, ANetworkOfManyAddressesSharesOneReplayAllowance) {
+  ServiceOptions options = Options();
+  options.rates.blockReplayBurstSeconds = 3;
+  options.rates.blockReplaySecondsPerMinute = 0.001;
+  options.maxReplaySeconds = 1;
+  VerifierGate gate;
+  gate.Open();
+  ScoreService service(*store_, gate.Lane(), options);
+  // Fast replays give back most of what they reserved; a refusal costs nothing.
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(
+        service.Submit(FakeRecording(1, "", i), "Ann", "198.51.100." + std::to_string(i)).status,
+        201);
+  VerifierGate slow;
+  ScoreService held(*store_, {slow.Lane(), slow.Lane(), slow.Lane(), slow.Lane()}, options);
+  std::vector<std::future<SubmitResult>> sent;
+  for (int i = 0; i < 3; ++i)
+    sent.push_back(std::async(std::launch::async, [&, i] {
+      return held.Submit(FakeRecording(2, "", i), "Ann", "198.51.100." + std::to_string(i));
+    }));
+  slow.AwaitStarted(3);
+  const SubmitResult refused = held.Submit(FakeRecording(2, "", 9), "Bo", "198.51.100.77");
+  EXPECT_EQ(refused.status, 429);
+  EXPECT_GE(refused.retryAfter, 1);
+  auto other = std::async(std::launch::async,
+                          [&] { return held.Submit(FakeRecording(2, "", 10), "Cy", "192.0.2.1"); });
+  slow.AwaitStarted(4);  // another network is not held back
+  slow.Open();
+  for (auto& f : sent) EXPECT_EQ(f.get().status, 201);
+  EXPECT_EQ(other.get().status, 201);
+}
+
+TEST_F(ScoreServiceTest, AFullQueueIsRefusedAtOnceWithATimeToRetry) {
+  ServiceOptions options = Options();
+  options.queue = {.waiting = 0, .perBlock = 1};
+  VerifierGate gate;
+  ScoreService service(*store_, gate.Lane(), options);
+  auto first = std::async(std::launch::async, [&] {
+    return service.Submit(FakeRecording(1, "", 1), "Ann", "10.0.0.1");
+  });
+  gate.AwaitStarted(1);
+  const SubmitResult busy = service.Submit(FakeRecording(1, "", 2), "Bo", "10.9.0.1");
+  EXPECT_EQ(busy.status, 503);
+  EXPECT_GE(busy.retryAfter, 1);
+  gate.Open();
+  EXPECT_EQ(first.get().status, 201);
+  EXPECT_EQ(service.Submit(FakeRecording(1, "", 2), "Bo", "10.9.0.1").status, 201);
 }
 
 }  // namespace

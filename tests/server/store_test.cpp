@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <tuple>
@@ -91,7 +92,7 @@ TEST_P(StoreTest, ListsTheDaysThatHaveATableLatestFirst) {
   store_->Add(MakeRun(Hash(4), 1, ""), "d");
   EXPECT_EQ(store_->Days(10), (std::vector<std::string>{"2026-12-13", "2026-12-11"}));
   EXPECT_EQ(store_->Days(1), (std::vector<std::string>{"2026-12-13"}));
-  EXPECT_TRUE(store_->Healthy());
+  EXPECT_EQ(store_->Healthy(), "");
 }
 
 // Two connections stand for two server processes sharing one database; each
@@ -188,6 +189,32 @@ TEST(SqliteStoreTest, AFileThatIsNotADatabaseIsRefusedPlainly) {
   auto location = StoreLocation::Make(StoreKind::Sqlite);
   { std::ofstream(location->where) << "this is not a database, but it is long enough to look"; }
   EXPECT_THROW(OpenScoreStore(location->where), StoreUnavailable);
+}
+
+// A run kept in a file nobody can open again is lost at the next start: the
+// store refuses it rather than acknowledge it.
+TEST(SqliteStoreTest, AFileDeletedOrReplacedUnderTheStoreIsUnhealthyAndStoresNothing) {
+  const struct {
+    const char* name;
+    void (*change)(const std::string& path);
+  } cases[] = {
+      {"deleted", [](const std::string& path) { std::filesystem::remove(path); }},
+      {"replaced",
+       [](const std::string& path) {
+         std::filesystem::copy_file(path, path + ".new");
+         std::filesystem::rename(path + ".new", path);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto location = StoreLocation::Make(StoreKind::Sqlite);
+    auto store = OpenScoreStore(location->where);
+    ASSERT_TRUE(store->Add(MakeRun(Hash(1), 10), "r1"));
+    EXPECT_EQ(store->Healthy(), "");
+    c.change(location->where);
+    EXPECT_NE(store->Healthy().find(location->where), std::string::npos) << store->Healthy();
+    EXPECT_THROW(store->Add(MakeRun(Hash(2), 20), "r2"), StoreUnavailable);
+  }
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <pqxx/pqxx>
+#include <sstream>
 
 namespace {
 
@@ -45,4 +47,25 @@ bool RestartPostgres() {
   const std::string command =
       std::string(QUENK_SOURCE_DIR) + "/scripts/with-postgres restart '" + *state + "'";
   return std::system(command.c_str()) == 0;
+}
+
+std::vector<int> PostgresProcesses() {
+  const auto state = State();
+  std::string cluster;
+  if (!state || !std::getline(std::ifstream(*state + "/cluster"), cluster)) return {};
+  int postmaster = 0;
+  if (!(std::ifstream(cluster + "/data/postmaster.pid") >> postmaster)) return {};
+  std::vector<int> pids{postmaster};
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // "pid (name) state ppid ...": the name may hold spaces, not ')'.
+    std::istringstream rest(line.substr(line.rfind(')') + 1));
+    char status = 0;
+    int parent = 0;
+    if (rest >> status >> parent && parent == postmaster)
+      pids.push_back(std::stoi(entry.path().filename().string()));
+  }
+  return pids;
 }
