@@ -216,7 +216,7 @@ test("Alt+Enter and the page's control switch full screen on, Alt+Enter off", as
   await page.waitForFunction(() => document.fullscreenElement !== null);
   assert.ok(await fullScreen());
   // In full screen the picture alone fills the screen: the bar and its
-  // control are gone, and Alt+Enter (or a held Escape) leaves.
+  // control are gone, and Alt+Enter leaves.
   assert.equal(await page.locator("#full-screen").isVisible(), false);
   await page.keyboard.press("Alt+Enter");
   await page.waitForFunction(() => document.fullscreenElement === null);

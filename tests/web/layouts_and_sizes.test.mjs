@@ -71,7 +71,10 @@ test("full screen: the picture alone, 3x on 1280 x 720, and Escape kept for the 
   assert.deepEqual([box.width, box.height, box.x, box.y], [960, 720, 160, 0]);
   assert.equal(await page.locator("#bar").isVisible(), false);
   await page.waitForFunction(() => document.getElementById("full-screen-note").textContent !== "");
-  assert.match(await page.locator("#full-screen-note").innerText(), /Hold Esc/);
+  // Escape is the game's (on the title it ends the game): the note names only Alt+Enter.
+  const note = await page.locator("#full-screen-note").innerText();
+  assert.match(note, /Alt\+Enter leaves full screen/);
+  assert.doesNotMatch(note, /Esc\b.*leave|Hold Esc/, note);
   await page.evaluate(() => document.exitFullscreen());
   await page.waitForFunction(() => document.getElementById("screen").clientHeight === 480);
   assert.equal(await page.locator("#bar").isVisible(), true);
@@ -99,4 +102,16 @@ test("every control of the bar is inside narrow and low pages, the picture above
     await page.waitForFunction(([w, h]) => innerWidth === w && innerHeight === h, [width, height]);
     await expectControlsInside(width, height, `${width} x ${height}`);
   }
+});
+
+test("Escape on the title in full screen ends the game, and the page leaves full screen", async () => {
+  await page.setViewportSize({ width: 1280, height: 720 });
+  await player.waitFor(page, titleShown, "the title");
+  await page.click("#full-screen");
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  await page.keyboard.down("Escape");
+  await page.locator("#ended").waitFor({ state: "visible" });
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  await page.keyboard.up("Escape");
+  assert.equal(await page.locator("#ended-text").textContent(), "The game has ended.");
 });
