@@ -257,7 +257,6 @@ const QuenkRecordings = {
     bar.insertBefore(download, document.getElementById("full-screen"));
     bar.insertBefore(open, document.getElementById("full-screen"));
     bar.appendChild(picker);
-    for (const button of [download, open]) button.style.marginRight = "8px";
   },
 };
 

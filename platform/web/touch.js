@@ -77,16 +77,17 @@ const QuenkTouch = {
 
   // The controls, after the picture: the direction pad, then the buttons as
   // PadButton numbers (bottom face: grip; right: Escape; top: Y; left: N).
+  // Fingers' buttons, not the keyboard's: Tab passes them by.
   build() {
     const controls = document.createElement("div");
     controls.id = "touch";
     controls.innerHTML =
       '<div id="touch-dpad"><span>\u25b2</span><span>\u25c0</span><span>\u25b6</span>' +
       '<span>\u25bc</span></div><div id="touch-buttons">' +
-      '<button data-pad="1" id="touch-escape">Esc</button>' +
-      '<button data-pad="3" id="touch-yes">Y</button>' +
-      '<button data-pad="2" id="touch-no">N</button>' +
-      '<button data-pad="0" id="touch-grip" aria-label="grip (the space bar)">' +
+      '<button data-pad="1" id="touch-escape" tabindex="-1">Esc</button>' +
+      '<button data-pad="3" id="touch-yes" tabindex="-1">Y</button>' +
+      '<button data-pad="2" id="touch-no" tabindex="-1">N</button>' +
+      '<button data-pad="0" id="touch-grip" tabindex="-1" aria-label="grip (the space bar)">' +
       'grip<small>space bar</small></button></div>';
     document.getElementById("stage").after(controls);
   },

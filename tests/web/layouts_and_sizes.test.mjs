@@ -102,6 +102,14 @@ test("every control of the bar is inside narrow and low pages, the picture above
     await page.waitForFunction(([w, h]) => innerWidth === w && innerHeight === h, [width, height]);
     await expectControlsInside(width, height, `${width} x ${height}`);
   }
+  // Where they fit on one line, they keep to it: the help line is cut short
+  // instead, and the picture keeps its whole scale (3x on 1024 x 768).
+  for (const [width, height, picture] of [[800, 600, 480], [1024, 768, 720]]) {
+    await page.setViewportSize({ width, height });
+    await page.waitForFunction(([w, h]) => innerWidth === w && innerHeight === h, [width, height]);
+    await page.waitForFunction((h) => document.getElementById("screen").clientHeight === h, picture);
+    assert.equal((await page.locator("#bar").boundingBox()).height, 28, `${width} x ${height}`);
+  }
 });
 
 test("Escape on the title in full screen ends the game, and the page leaves full screen", async () => {
