@@ -20,7 +20,7 @@ ExternalProject_Add(native_glyphs
              -DQUENK_FONT_FILE=${QUENK_FONT_FILE}
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
-  BUILD_BYPRODUCTS ${QUENK_GLYPHS_SOURCE})
+  BUILD_BYPRODUCTS ${QUENK_GLYPHS_SOURCE} ${QUENK_NATIVE_DIR}/make_icon)
 
 # No exceptions: catching them would add a fifth to the download, and make
 # Asyncify treat every call that may throw as one that may sleep. A watched
@@ -77,7 +77,15 @@ foreach(file ${QUENK_PAGE_FILES})
                      DEPENDS ${file})
   list(APPEND QUENK_SITE_PAGE_FILES ${QUENK_SITE_DIR}/${name})
 endforeach()
-add_custom_target(web_page ALL DEPENDS ${QUENK_SITE_PAGE_FILES})
+# The manifest's PNG icons, drawn by the desktop's icon drawer (native).
+set(QUENK_WEB_ICONS ${QUENK_SITE_DIR}/icon-192.png ${QUENK_SITE_DIR}/icon-512.png
+    ${QUENK_SITE_DIR}/icon-maskable-512.png)
+add_custom_command(OUTPUT ${QUENK_WEB_ICONS}
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${QUENK_SITE_DIR}
+                   COMMAND ${QUENK_NATIVE_DIR}/make_icon --web ${QUENK_SITE_DIR}
+                   DEPENDS ${QUENK_NATIVE_DIR}/make_icon native_glyphs
+                   COMMENT "Drawing the web app's icons")
+add_custom_target(web_page ALL DEPENDS ${QUENK_SITE_PAGE_FILES} ${QUENK_WEB_ICONS})
 
 # The service worker that keeps the site offline, written after everything
 # else in the site (configure_file leaves it alone when nothing changed).

@@ -2,7 +2,10 @@
 // "A", from the game's own glyphs: an SVG of square pixels, and PNGs drawn
 // pixel for pixel at the sizes menus and software centres use.
 //   make_icon OUTPUT_FOLDER
-// writes OUTPUT_FOLDER/quenk.svg and OUTPUT_FOLDER/SIZExSIZE/quenk.png.
+// writes OUTPUT_FOLDER/quenk.svg and OUTPUT_FOLDER/SIZExSIZE/quenk.png;
+//   make_icon --web OUTPUT_FOLDER
+// writes the web app manifest's icons there: icon-192.png, icon-512.png and
+// icon-maskable-512.png, whose drawing keeps inside the circle a mask keeps.
 #include <png.h>
 
 #include <cstdio>
@@ -31,13 +34,18 @@ constexpr IconCell kSmallCells[] = {{0, 0, 'A', 13}};
 constexpr int kBackground = 9;
 constexpr int kSide = 3 * kGlyphSize;  // the drawing is square: 24 pixels a side
 constexpr int kPngSizes[] = {16, 32, 48, 64, 128, 256};
+constexpr int kWebSizes[] = {192, 512};
+constexpr int kMaskableSize = 512;
+// A mask keeps at least the circle of 40 % of the side around the centre;
+// a square drawing of 56 % of the side keeps its corners inside it.
+constexpr int kMaskableDrawingPercent = 56;
 
 // The icon in palette colours, `side` pixels square: the drawing at the
-// largest whole scale that fits, centred on the background.
-std::vector<int> DrawIcon(int side) {
+// largest whole scale that fits in `room` pixels, centred on the background.
+std::vector<int> DrawIcon(int side, int room) {
   std::vector<int> pixels(static_cast<size_t>(side * side), kBackground);
-  const bool small = side < kSide;
-  const int scale = small ? side / kGlyphSize : side / kSide;
+  const bool small = room < kSide;
+  const int scale = small ? room / kGlyphSize : room / kSide;
   const int left = (side - scale * (small ? kGlyphSize : kSide)) / 2;
   const int top = (side - scale * (small ? kGlyphSize : 2 * kGlyphSize)) / 2;
   auto draw = [&](const IconCell& cell) {
@@ -73,7 +81,7 @@ bool WriteSvg(const std::string& path) {
   out << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " << kSide << " " << kSide
       << "\" shape-rendering=\"crispEdges\">\n";
   Rect(out, 0, 0, kSide, kSide, kBackground);
-  const std::vector<int> pixels = DrawIcon(kSide);
+  const std::vector<int> pixels = DrawIcon(kSide, kSide);
   for (int y = 0; y < kSide; ++y) {
     for (int x = 0; x < kSide; ++x) {
       const int colour = pixels[static_cast<size_t>(y * kSide + x)];
@@ -84,8 +92,8 @@ bool WriteSvg(const std::string& path) {
   return static_cast<bool>(out);
 }
 
-bool WritePng(const std::string& path, int side) {
-  const std::vector<int> pixels = DrawIcon(side);
+bool WritePng(const std::string& path, int side, int room) {
+  const std::vector<int> pixels = DrawIcon(side, room);
   std::vector<png_byte> rgb;
   for (const int colour : pixels) {
     const Rgb c = PaletteColour(colour);
@@ -99,22 +107,38 @@ bool WritePng(const std::string& path, int side) {
   return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }
 
-}  // namespace
+bool WritePngSaying(const std::string& path, int side, int room) {
+  if (WritePng(path, side, room)) return true;
+  std::fprintf(stderr, "make_icon: cannot write %s\n", path.c_str());
+  return false;
+}
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_icon OUTPUT_FOLDER\n");
-    return 2;
-  }
-  const std::string folder = argv[1];
+int WriteDesktopIcons(const std::string& folder) {
   if (!WriteSvg(folder + "/quenk.svg")) return 1;
   for (const int side : kPngSizes) {
     const std::string sized = folder + "/" + std::to_string(side) + "x" + std::to_string(side);
     std::filesystem::create_directories(sized);
-    if (!WritePng(sized + "/quenk.png", side)) {
-      std::fprintf(stderr, "make_icon: cannot write %s/quenk.png\n", sized.c_str());
-      return 1;
-    }
+    if (!WritePngSaying(sized + "/quenk.png", side, side)) return 1;
   }
   return 0;
+}
+
+int WriteWebIcons(const std::string& folder) {
+  for (const int side : kWebSizes) {
+    if (!WritePngSaying(folder + "/icon-" + std::to_string(side) + ".png", side, side)) return 1;
+  }
+  const int room = kMaskableSize * kMaskableDrawingPercent / 100;
+  const std::string maskable = folder + "/icon-maskable-" + std::to_string(kMaskableSize) + ".png";
+  return WritePngSaying(maskable, kMaskableSize, room) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--web") return WriteWebIcons(argv[2]);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_icon [--web] OUTPUT_FOLDER\n");
+    return 2;
+  }
+  return WriteDesktopIcons(argv[1]);
 }

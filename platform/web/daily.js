@@ -31,7 +31,6 @@ const QuenkDaily = {
     control.id = "daily-challenge";
     control.textContent = daily ? "ordinary game" : "daily challenge";
     control.title = daily ? "Play the ordinary game" : "Play today's daily challenge (UTC)";
-    control.style.marginRight = "8px";
     control.addEventListener("click", () => {
       location.assign(location.pathname + (daily ? "" : "?daily"));
     });

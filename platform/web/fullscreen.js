@@ -1,7 +1,8 @@
 // In full screen the picture alone fills the screen (fullscreen.css), and
 // where the browser offers the Keyboard Lock API, Escape stays the game's
-// (the quit dialog) instead of leaving full screen: the browser then leaves
-// on a held Escape, which a note says for a moment.
+// (the quit dialog; on the title it ends the game) instead of leaving full
+// screen, so the note says only Alt+Enter leaves. When the game ends the page
+// leaves full screen itself, as the desktop's window closes.
 const QuenkFullScreen = {
   kNoteMs: 4000,
   timer: 0,
@@ -25,7 +26,7 @@ const QuenkFullScreen = {
       return;
     }
     keyboard.lock(["Escape"])
-      .then(() => this.note("Hold Esc (or press Alt+Enter) to leave full screen"))
+      .then(() => this.note("Alt+Enter leaves full screen (Esc is the game's)"))
       .catch(() => this.note("Esc or Alt+Enter leaves full screen"));
   },
 };
@@ -35,4 +36,12 @@ const QuenkFullScreen = {
   note.id = "full-screen-note";
   document.body.append(note);
   document.addEventListener("fullscreenchange", () => QuenkFullScreen.changed());
+}
+
+{
+  const plainEnded = Quenk.ended.bind(Quenk);
+  Quenk.ended = (status) => {
+    plainEnded(status);
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+  };
 }

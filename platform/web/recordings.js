@@ -159,10 +159,23 @@ const QuenkRecordings = {
     return bytes;
   },
 
-  // The program is not started: the page says why instead.
+  // The program is not started: the page says why instead, and offers the
+  // game besides trying the same recording again.
   cannotWatch(text) {
     document.getElementById("ended-text").textContent = text;
+    document.getElementById("again").textContent = "Try again";
+    this.offerGame();
     document.getElementById("ended").style.display = "flex";
+  },
+
+  // The ordinary game, offered once a watched recording has ended or failed.
+  offerGame() {
+    if (document.getElementById("play-game")) return;
+    const play = document.createElement("button");
+    play.id = "play-game";
+    play.textContent = "Play";
+    play.addEventListener("click", () => location.assign(location.pathname));
+    document.getElementById("ended").appendChild(play);
   },
 
   // Before the program starts: the bytes to watch put where it reads them.
@@ -223,7 +236,6 @@ const QuenkRecordings = {
     const bar = document.getElementById("bar");
     const note = document.createElement("span");
     note.id = "recording-note";
-    note.style.marginRight = "auto";
     const download = document.createElement("button");
     download.id = "download-game";
     download.textContent = "download last game";
@@ -245,7 +257,6 @@ const QuenkRecordings = {
     bar.insertBefore(download, document.getElementById("full-screen"));
     bar.insertBefore(open, document.getElementById("full-screen"));
     bar.appendChild(picker);
-    for (const button of [download, open]) button.style.marginRight = "8px";
   },
 };
 
@@ -292,13 +303,7 @@ QuenkRecordings.showDownload();
     if (!Quenk.watching || !result) return;
     document.getElementById("ended-text").textContent = QuenkRecordings.replayText(result);
     document.getElementById("again").textContent = "Watch again";
-    if (!document.getElementById("play-game")) {
-      const play = document.createElement("button");
-      play.id = "play-game";
-      play.textContent = "Play";
-      play.addEventListener("click", () => location.assign(location.pathname));
-      document.getElementById("ended").appendChild(play);
-    }
+    QuenkRecordings.offerGame();
   };
 }
 

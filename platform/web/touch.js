@@ -1,14 +1,16 @@
 // Touch controls for phones and tablets: a direction pad and the grip,
 // Escape, Y and N buttons beside or below the picture, never over it. They
-// show where the main pointer is coarse, or when the address asks (?touch).
-// Every finger is followed on its own, so a held direction and a tap on the
+// show where the main pointer is coarse, when the address asks (?touch), or
+// from the first touch on the page. Every finger (or the mouse) is followed
+// on its own through pointer events, so a held direction and a tap on the
 // grip work together, and a finger sliding across the direction pad changes
 // direction. They are one more pad to gamepad.js, which reads them as each
 // pause ends, so that the tick after the pause a finger moved in sees it.
 const QuenkTouch = {
-  fingers: new Set(),  // the touches that began on the controls
-  held: 0,             // PadButton bits held now
-  tapped: 0,           // bits newly pressed since the game last read them
+  pointers: new Map(),  // pointerId -> { x, y } of the pointers pressed on the controls
+  held: 0,              // PadButton bits held now
+  tapped: 0,            // bits newly pressed since the game last read them
+  started: false,
   // A finger this far from the pad's centre (of its half-width) holds a direction.
   kDirectionReach: 0.3,
   kUp: 1 << 5, kDown: 1 << 6, kLeft: 1 << 7, kRight: 1 << 8,
@@ -40,17 +42,19 @@ const QuenkTouch = {
   },
 
   update(event) {
-    for (const touch of event.changedTouches) {
-      if (event.type === "touchstart" && touch.target.closest && touch.target.closest("#touch")) {
-        this.fingers.add(touch.identifier);
-      } else if (event.type === "touchend" || event.type === "touchcancel") {
-        this.fingers.delete(touch.identifier);
-      }
+    const id = event.pointerId;
+    if (event.type === "pointerdown") {
+      this.pointers.set(id, { x: event.clientX, y: event.clientY });
+      // Followed wherever it slides, and let go of where it is lifted.
+      if (event.target.setPointerCapture) event.target.setPointerCapture(id);
+    } else if (event.type === "pointermove") {
+      if (!this.pointers.has(id)) return;
+      this.pointers.set(id, { x: event.clientX, y: event.clientY });
+    } else {
+      this.pointers.delete(id);
     }
     let held = 0;
-    for (const touch of event.touches) {
-      if (this.fingers.has(touch.identifier)) held |= this.bitsAt(touch.clientX, touch.clientY);
-    }
+    for (const { x, y } of this.pointers.values()) held |= this.bitsAt(x, y);
     // A tap shorter than the game's pause is still read once; a finger
     // lifted from grip while another moves on the pad lets go of grip.
     this.tapped |= held & ~this.held;
@@ -59,9 +63,10 @@ const QuenkTouch = {
       const bits = element.dataset.pad ? 1 << Number(element.dataset.pad) : held & 0x1e0;
       element.classList.toggle("down", (held & bits) !== 0);
     });
-    // No zoom, scroll, selection or menu from a finger on the controls.
+    // No selection, menu or focus taken from the picture by a press on the
+    // controls (touch-action in touch.css keeps zoom and scroll away).
     event.preventDefault();
-    if (event.type === "touchstart") Quenk.unlockAudio();
+    if (event.type === "pointerdown") Quenk.unlockAudio();
   },
 
   read() {
@@ -72,30 +77,49 @@ const QuenkTouch = {
 
   // The controls, after the picture: the direction pad, then the buttons as
   // PadButton numbers (bottom face: grip; right: Escape; top: Y; left: N).
+  // Fingers' buttons, not the keyboard's: Tab passes them by.
   build() {
     const controls = document.createElement("div");
     controls.id = "touch";
     controls.innerHTML =
       '<div id="touch-dpad"><span>\u25b2</span><span>\u25c0</span><span>\u25b6</span>' +
       '<span>\u25bc</span></div><div id="touch-buttons">' +
-      '<button data-pad="1" id="touch-escape">Esc</button>' +
-      '<button data-pad="3" id="touch-yes">Y</button>' +
-      '<button data-pad="2" id="touch-no">N</button>' +
-      '<button data-pad="0" id="touch-grip">grip</button></div>';
+      '<button data-pad="1" id="touch-escape" tabindex="-1">Esc</button>' +
+      '<button data-pad="3" id="touch-yes" tabindex="-1">Y</button>' +
+      '<button data-pad="2" id="touch-no" tabindex="-1">N</button>' +
+      '<button data-pad="0" id="touch-grip" tabindex="-1" aria-label="grip (the space bar)">' +
+      'grip<small>space bar</small></button></div>';
     document.getElementById("stage").after(controls);
   },
 
   start() {
+    if (this.started) return;
+    this.started = true;
     this.build();
     document.documentElement.classList.add("touch");
-    for (const type of ["touchstart", "touchmove", "touchend", "touchcancel"]) {
-      document.getElementById("touch").addEventListener(type, (event) => this.update(event),
-                                                        { passive: false });
+    const controls = document.getElementById("touch");
+    for (const type of ["pointerdown", "pointermove", "pointerup", "pointercancel"]) {
+      controls.addEventListener(type, (event) => this.update(event));
     }
-    document.getElementById("touch").addEventListener("contextmenu", (e) => e.preventDefault());
+    // A mouse press would otherwise take the focus, and the keys, from the picture.
+    controls.addEventListener("mousedown", (event) => event.preventDefault());
+    for (const type of ["contextmenu", "touchstart"]) {
+      controls.addEventListener(type, (event) => event.preventDefault(), { passive: false });
+    }
     QuenkPads.sources.push(() => this.read());
     Quenk.layout();
   },
 };
 
-if (QuenkTouch.wanted()) QuenkTouch.start();
+if (QuenkTouch.wanted()) {
+  QuenkTouch.start();
+} else {
+  // A touch screen used after the page loaded (a laptop's, or a tablet's
+  // keyboard taken off): the controls from its first touch.
+  const firstTouch = (event) => {
+    if (event.pointerType !== "touch") return;
+    window.removeEventListener("pointerdown", firstTouch, true);
+    QuenkTouch.start();
+  };
+  window.addEventListener("pointerdown", firstTouch, true);
+}

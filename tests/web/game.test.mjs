@@ -132,6 +132,41 @@ test("the game's keys do not scroll the page nor reach the browser", async () =>
   assert.deepEqual(await page.evaluate(() => window.keysPrevented), [true, true, true, true]);
 });
 
+test("Tab and Shift+Tab move between the picture and the page's controls, Enter and Space press them",
+     async () => {
+  const focused = () => page.evaluate(() => document.activeElement.id);
+  const controls = await page.evaluate(() => Array.from(document.querySelectorAll("#bar button"))
+    .filter((button) => !button.disabled && button.offsetParent !== null).map((button) => button.id));
+  assert.ok(controls.includes("pads") && controls.includes("full-screen"), `${controls}`);
+  await page.locator("#screen").focus();
+  const forward = [];
+  for (const _ of controls) {
+    await page.keyboard.press("Tab");
+    forward.push(await focused());
+  }
+  assert.deepEqual(forward, controls);
+  for (const _ of controls) await page.keyboard.press("Shift+Tab");
+  assert.equal(await focused(), "screen");
+  // A focused control keeps the game's keys: Escape opens no quit dialog.
+  await page.locator("#pads").focus();
+  await page.keyboard.press("Escape");
+  await player.lookAtPauses(page, 3, kTickMs);
+  assert.ok(!dialogShown(await player.look(page, kTickMs)), "the game read a control's key");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => document.documentElement.classList.contains("pads-looked-for"));
+  assert.equal(await focused(), "screen", "pressing a control gives the keys back to the game");
+  await page.locator("#full-screen").focus();
+  await page.keyboard.press("Space");
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  await page.evaluate(() => document.exitFullscreen());
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  // With the picture focused again every key is the game's.
+  await page.keyboard.press("Escape");
+  await player.waitFor(page, dialogShown, "the quit dialog");
+  await page.keyboard.press("n");
+  await player.waitFor(page, (s) => !dialogShown(s), "the field after N");
+});
+
 test("Escape on the title ends the program; the page says so and offers to start again", async () => {
   await page.keyboard.press("Escape");
   await player.waitFor(page, dialogShown, "the quit dialog");
@@ -181,7 +216,7 @@ test("Alt+Enter and the page's control switch full screen on, Alt+Enter off", as
   await page.waitForFunction(() => document.fullscreenElement !== null);
   assert.ok(await fullScreen());
   // In full screen the picture alone fills the screen: the bar and its
-  // control are gone, and Alt+Enter (or a held Escape) leaves.
+  // control are gone, and Alt+Enter leaves.
   assert.equal(await page.locator("#full-screen").isVisible(), false);
   await page.keyboard.press("Alt+Enter");
   await page.waitForFunction(() => document.fullscreenElement === null);

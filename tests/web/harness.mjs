@@ -13,7 +13,8 @@ import os from "node:os";
 import path from "node:path";
 
 const kTypes = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
-  ".css": "text/css", ".svg": "image/svg+xml", ".webmanifest": "application/manifest+json" };
+  ".css": "text/css", ".svg": "image/svg+xml", ".webmanifest": "application/manifest+json",
+  ".png": "image/png" };
 // Chromium as root on a machine without network: no sandbox, no GPU, and no
 // background connections, which would be refused.
 const kChromiumFlags = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",

@@ -52,10 +52,13 @@ test("a page smaller than 320 x 240 shows the whole picture, scaled down", async
     await page.setViewportSize({ width, height });
     await page.waitForFunction(([w, h]) => innerWidth === w && innerHeight === h, [width, height]);
     const box = await page.locator("#screen").boundingBox();
-    assert.ok(box.width <= width && box.height <= height - 28 + 0.5, `${JSON.stringify(box)}`);
+    // The room above the bar, whose controls wrap onto more lines on a narrow page.
+    const room = (await page.locator("#bar").boundingBox()).y;
+    assert.ok(box.width <= width && box.height <= room + 0.5, `${JSON.stringify(box)} in ${room}`);
     assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `not whole: ${JSON.stringify(box)}`);
     assert.ok(box.x >= 0 && box.y >= 0, `cropped: ${JSON.stringify(box)}`);
-    assert.ok(box.width >= width - 1 || box.height >= height - 28 - 1, "not as large as fits");
+    assert.ok(box.width >= width - 1 || box.height >= room - 1,
+              `not as large as fits: ${JSON.stringify(box)} in ${room}`);
   }
 });
 
@@ -68,8 +71,55 @@ test("full screen: the picture alone, 3x on 1280 x 720, and Escape kept for the 
   assert.deepEqual([box.width, box.height, box.x, box.y], [960, 720, 160, 0]);
   assert.equal(await page.locator("#bar").isVisible(), false);
   await page.waitForFunction(() => document.getElementById("full-screen-note").textContent !== "");
-  assert.match(await page.locator("#full-screen-note").innerText(), /Hold Esc/);
+  // Escape is the game's (on the title it ends the game): the note names only Alt+Enter.
+  const note = await page.locator("#full-screen-note").innerText();
+  assert.match(note, /Alt\+Enter leaves full screen/);
+  assert.doesNotMatch(note, /Esc\b.*leave|Hold Esc/, note);
   await page.evaluate(() => document.exitFullscreen());
   await page.waitForFunction(() => document.getElementById("screen").clientHeight === 480);
   assert.equal(await page.locator("#bar").isVisible(), true);
+});
+
+// Every control of the bar whole inside the page, and the picture above the bar.
+async function expectControlsInside(width, height, what) {
+  const boxes = await page.evaluate(() => Array.from(document.querySelectorAll("#bar button"))
+    .filter((button) => button.offsetParent !== null)
+    .map((button) => ({ id: button.id, ...button.getBoundingClientRect().toJSON() })));
+  assert.ok(boxes.length >= 4, `${what}: ${JSON.stringify(boxes)}`);
+  for (const box of boxes) {
+    assert.ok(box.left >= 0 && box.top >= 0 && box.right <= width && box.bottom <= height,
+              `${what}: ${box.id} is outside the page: ${JSON.stringify(box)}`);
+  }
+  const bar = await page.locator("#bar").boundingBox();
+  const picture = await page.locator("#screen").boundingBox();
+  assert.ok(picture.y + picture.height <= bar.y + 0.5, `${what}: the picture is under the bar`);
+  assert.ok(picture.width >= 160, `${what}: the picture is ${picture.width} px wide`);
+}
+
+test("every control of the bar is inside narrow and low pages, the picture above it", async () => {
+  for (const [width, height] of [[320, 640], [360, 640], [640, 360], [320, 480]]) {
+    await page.setViewportSize({ width, height });
+    await page.waitForFunction(([w, h]) => innerWidth === w && innerHeight === h, [width, height]);
+    await expectControlsInside(width, height, `${width} x ${height}`);
+  }
+  // Where they fit on one line, they keep to it: the help line is cut short
+  // instead, and the picture keeps its whole scale (3x on 1024 x 768).
+  for (const [width, height, picture] of [[800, 600, 480], [1024, 768, 720]]) {
+    await page.setViewportSize({ width, height });
+    await page.waitForFunction(([w, h]) => innerWidth === w && innerHeight === h, [width, height]);
+    await page.waitForFunction((h) => document.getElementById("screen").clientHeight === h, picture);
+    assert.equal((await page.locator("#bar").boundingBox()).height, 28, `${width} x ${height}`);
+  }
+});
+
+test("Escape on the title in full screen ends the game, and the page leaves full screen", async () => {
+  await page.setViewportSize({ width: 1280, height: 720 });
+  await player.waitFor(page, titleShown, "the title");
+  await page.click("#full-screen");
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  await page.keyboard.down("Escape");
+  await page.locator("#ended").waitFor({ state: "visible" });
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  await page.keyboard.up("Escape");
+  assert.equal(await page.locator("#ended-text").textContent(), "The game has ended.");
 });

@@ -43,6 +43,20 @@ test("the native recording is a whole game over a cleared stage", () => {
   assert.ok(native.score > 0, `stage 1 scored ${native.score}`);
 });
 
+test("before any game the download is disabled, and looks it", async () => {
+  const looks = await page.evaluate(() => ["download-game", "open-recording"].map((id) => {
+    const button = document.getElementById(id);
+    const style = getComputedStyle(button);
+    return { disabled: button.disabled, color: style.color, border: style.borderColor,
+             cursor: style.cursor };
+  }));
+  const [download, open] = looks;
+  assert.deepEqual([download.disabled, open.disabled], [true, false]);
+  assert.notEqual(download.color, open.color, JSON.stringify(looks));
+  assert.notEqual(download.border, open.border, JSON.stringify(looks));
+  assert.notEqual(download.cursor, "pointer");
+});
+
 test("a game played in the browser verifies natively with the same score and final screen",
      async () => {
   assert.equal(await lastRecording(page), null, "a fresh page keeps a recording");
@@ -89,6 +103,19 @@ test("a game played in the browser verifies natively with the same score and fin
                    "the download differs");
 });
 
+// The bar's note about the recording on one line, whole, inside the page.
+async function expectNoteOnOneLine(what) {
+  const note = await page.evaluate(() => {
+    const element = document.getElementById("recording-note");
+    const box = element.getBoundingClientRect();
+    return { right: box.right, height: box.height, lineHeight: parseFloat(getComputedStyle(element).fontSize) * 1.5,
+             cut: element.scrollWidth > element.clientWidth + 1, width: innerWidth,
+             text: element.textContent };
+  });
+  assert.ok(note.height > 0 && note.height <= note.lineHeight && note.right <= note.width && !note.cut,
+            `${what}: the note is not one whole line: ${JSON.stringify(note)}`);
+}
+
 // Watches until the recording ends, at 16 times real speed; what the page
 // said and showed then.
 async function watchToTheEnd(what) {
@@ -106,6 +133,7 @@ async function expectNativeEnd({ detail, last }, what) {
   const said = `has ended: score ${native.score}, stage 2, ${detail.ticks} ticks. Press a key.`;
   const note = await page.locator("#recording-note").textContent();
   assert.ok(note.endsWith(said), `${what}: the page said "${note}"`);
+  await expectNoteOnOneLine(`${what}, at its end`);
   // The last screen stays until a key.
   await player.look(page);
   assert.equal(await page.locator("#ended").isVisible(), false, `${what}: the screen left`);
@@ -119,6 +147,7 @@ test("a recording made natively replays in the browser from a link, and is not k
   const kept = await lastRecording(page);
   await page.goto(site.url + "?replay=" + encodeURIComponent(recordings.url("native.qrec")));
   assert.match(await page.locator("#recording-note").textContent(), /Escape ends/);
+  await expectNoteOnOneLine("the linked recording, as it starts");
   await expectNativeEnd(await watchToTheEnd("the linked recording"), "a link");
   assert.deepEqual(await lastRecording(page), kept, "watching replaced the last game");
 });
@@ -176,5 +205,9 @@ test("a damaged recording or a missing link is refused with a reason", async () 
     await page.locator("#ended").waitFor({ state: "visible", timeout: kWatchMs });
     const text = await page.locator("#ended-text").textContent();
     assert.ok(said(text), `${name}: the page said "${text}"`);
+    // The game is offered too, not only the same link again.
+    await Promise.all([page.waitForURL((url) => !url.search.includes("replay")),
+                       page.locator("#play-game").click()]);
+    await player.waitFor(page, titleShown, `the title, offered after ${name}`);
   }
 });

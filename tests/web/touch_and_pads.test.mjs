@@ -239,4 +239,61 @@ describe("touch on a phone", () => {
                                             String(getSelection())]);
     assert.deepEqual(view, [1, 0, 0, ""]);
   });
+
+  // Each control a finger can hit, whole inside the page and clear of the picture.
+  test("every control is at least 44 px each way, grip says it is the space bar", async () => {
+    assert.match(await page.locator("#touch-grip").innerText(), /space bar/);
+    await page.evaluate(() => { document.getElementById("ended").style.display = "flex"; });
+    for (const [width, height] of [[390, 844], [568, 320], [640, 360], [320, 568]]) {
+      await page.setViewportSize({ width, height });
+      await page.waitForFunction(([w, h]) => innerWidth === w && innerHeight === h, [width, height]);
+      const boxes = await page.evaluate(() => Array.from(
+        document.querySelectorAll("#touch button, #bar button, #ended button"))
+        .filter((button) => button.offsetParent !== null)
+        .map((button) => ({ id: button.id, ...button.getBoundingClientRect().toJSON() })));
+      assert.ok(boxes.length >= 8, `${width} x ${height}: ${JSON.stringify(boxes)}`);
+      for (const box of boxes) {
+        assert.ok(box.width >= 44 && box.height >= 44, `${width} x ${height}: ${JSON.stringify(box)}`);
+        assert.ok(box.left >= 0 && box.top >= 0 && box.right <= width && box.bottom <= height,
+                  `${width} x ${height}: outside the page: ${JSON.stringify(box)}`);
+      }
+      const picture = await page.locator("#screen").boundingBox();
+      for (const selector of ["#touch-dpad", "#touch-buttons"]) {
+        const control = await page.locator(selector).boundingBox();
+        const apart = control.x >= picture.x + picture.width - 0.5 ||
+          control.x + control.width <= picture.x + 0.5 || control.y >= picture.y + picture.height - 0.5;
+        assert.ok(apart, `${width} x ${height}: ${selector} over the picture`);
+      }
+    }
+    await page.evaluate(() => { document.getElementById("ended").style.display = ""; });
+  });
+});
+
+describe("the touch controls by mouse, and a touch screen first used after the page loaded", () => {
+  let browser, page;
+
+  before(async () => {
+    browser = await launch();
+    page = await openGame(browser.context, site.url);
+  });
+
+  after(async () => browser?.context.close());
+
+  test("a first touch shows the controls, and a mouse presses them", async () => {
+    await player.waitFor(page, titleShown, "the title");
+    assert.equal(await page.locator("#touch-grip").count(), 0, "touch controls without a touch");
+    const session = await browser.context.newCDPSession(page);
+    await session.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
+    const at = await page.locator("#screen").boundingBox();
+    const touchPoints = [{ x: at.x + at.width / 2, y: at.y + at.height / 2, id: 1 }];
+    await session.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints });
+    await session.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    await page.locator("#touch-grip").waitFor({ state: "visible" });
+    await session.send("Emulation.setTouchEmulationEnabled", { enabled: false });
+    await session.detach();
+    await page.locator("#touch-grip").click();
+    await player.waitFor(page, instructionsShown, "the instructions after grip by mouse");
+    await page.locator("#touch-no").click();
+    await player.waitFor(page, stageShown("01"), "stage 1 after N by mouse");
+  });
 });
