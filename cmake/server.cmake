@@ -32,7 +32,7 @@ add_library(quenk_server STATIC
   server/player_pages.cpp server/player_secret.cpp server/postgres_store.cpp
   server/rate_limiter.cpp server/run_as_user.cpp server/run_hash.cpp server/score_api.cpp
   server/score_service.cpp server/score_store.cpp server/server_log.cpp server/server_main.cpp
-  server/server_options.cpp server/site_folder.cpp server/site_routes.cpp server/sqlite_store.cpp
+  server/server_options.cpp server/site_folder.cpp server/site_routes.cpp server/sqlite_backup.cpp server/sqlite_store.cpp
   server/socket_watchdog.cpp server/verifier_pool.cpp server/verifier_worker.cpp
   ${QUENK_SITE_SOURCE}
   server/http/connection_count.cpp server/http/http_connection.cpp

@@ -20,6 +20,27 @@ constexpr const char* kSchema =
 
 // A database that does not answer in these times is reported down: at
 // start-up, and to a request as 503, rather than waited for.
+// The tables' version, kept in a table of its own; a database made before
+// versions were kept has none and holds version 1's tables, or none.
+constexpr const char* kVersionTable =
+    "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)";
+
+// Brings the tables up to this server's version, under the lock above.
+void Upgrade(pqxx::transaction_base& tx) {
+  tx.exec(kSchema);
+  tx.exec(kVersionTable);
+  const pqxx::result r = tx.exec("SELECT max(version) FROM schema_version");
+  const int version = r[0][0].is_null() ? 1 : r[0][0].as<int>();
+  if (version > store_sql::kSchemaVersion)
+    FailStore("PostgreSQL: the tables are of version " + std::to_string(version) +
+              ", newer than this server's " + std::to_string(store_sql::kSchemaVersion));
+  tx.exec(store_sql::kBoardIndex);
+  tx.exec(player_sql::kSchemaPostgres);
+  tx.exec("DELETE FROM schema_version");
+  tx.exec("INSERT INTO schema_version (version) VALUES (" +
+          std::to_string(store_sql::kSchemaVersion) + ")");
+}
+
 constexpr int kConnectTimeoutSeconds = 5;
 constexpr auto kAnswerTimeout = std::chrono::seconds(5);
 // The database ends a slow statement itself a little earlier, leaving the
@@ -102,11 +123,7 @@ PostgresStore::PostgresStore(std::string url, size_t connections,
       reconnectFor_(reconnectFor),
       busy_(connections, false),
       connections_(connections) {
-  Transact([](pqxx::transaction_base& tx) {
-    tx.exec(kSchema);
-    tx.exec(store_sql::kBoardIndex);
-    tx.exec(player_sql::kSchemaPostgres);
-  });
+  Transact([](pqxx::transaction_base& tx) { Upgrade(tx); });
 }
 
 PostgresStore::~PostgresStore() = default;

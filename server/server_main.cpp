@@ -15,6 +15,7 @@
 #include "server/server_log.h"
 #include "server/server_options.h"
 #include "server/site_routes.h"
+#include "server/sqlite_backup.h"
 #include "server/verifier_worker.h"
 
 namespace {
@@ -22,6 +23,7 @@ namespace {
 constexpr size_t kBodyAllowance = 4096;   // for the rest of a request past its recording
 constexpr size_t kSpareDescriptors = 64;  // for the store, the site's files, the log
 constexpr size_t kQueuedPerLane = 4;
+constexpr std::string_view kBackupCommand = "backup";
 
 // SIGINT and SIGTERM stop the server between requests: a run being stored
 // finishes, so what was acknowledged stays acknowledged.
@@ -106,9 +108,33 @@ int Serve(const ServerOptions& options, size_t lanes, ServiceOptions serviceOpti
 
 }  // namespace
 
+namespace {
+
+// quenk-server backup FILE [--db WHERE]: a consistent copy of a SQLite
+// store, servers running on it or not.
+int RunBackup(int argc, char** argv) {
+  std::string error;
+  // The options after FILE, read as a command line of their own.
+  const std::optional<ServerOptions> options = ParseServerOptions(argc - 2, argv + 2, error);
+  if (!options) {
+    std::cerr << "quenk-server: " << error << "\nTry 'quenk-server --help'.\n";
+    return 2;
+  }
+  error = BackupSqliteStore(options->db, argv[2]);
+  if (!error.empty()) {
+    std::cerr << "quenk-server: no backup: " << error << "\n";
+    return 1;
+  }
+  std::cout << "quenk-server: " << options->db << " copied into " << argv[2] << std::endl;
+  return 0;
+}
+
+}  // namespace
+
 int RunServer(int argc, char** argv, const VerifierMaker& makeVerifier, const char* gameVersion) {
   if (argc > 1 && std::string_view(argv[1]) == kVerifierWorkerFlag)
     return RunVerifierWorker(argc, argv, makeVerifier);
+  if (argc > 2 && std::string_view(argv[1]) == kBackupCommand) return RunBackup(argc, argv);
   std::string error;
   const std::optional<ServerOptions> options = ParseServerOptions(argc, argv, error);
   if (!options) {

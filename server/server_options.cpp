@@ -7,6 +7,7 @@
 
 const char* const kServerHelp =
     "Usage: quenk-server [OPTION]...\n"
+    "       quenk-server backup FILE [--db WHERE]\n"
     "Keeps the shared tables of Quenk's best scores. Every run sent to it is\n"
     "replayed, and its score is the score the replay reaches.\n"
     "\n"
@@ -35,6 +36,9 @@ const char* const kServerHelp =
     "  --max-connections N                 open at once, in total (10000)\n"
     "  --max-connections-per-address N     open at once from one address (256)\n"
     "  --help              show this help and exit\n"
+    "\n"
+    "backup FILE copies a SQLite store (--db) into the new file FILE, whole and\n"
+    "consistent while servers keep writing to it.\n"
     "\n"
     "The leaderboard page is at /scores/, the API under /api/ (see docs/server.md,\n"
     "installed in /usr/share/doc/quenk-server/).\n";

@@ -18,7 +18,8 @@ constexpr int kBusyTimeoutMs = 10000;  // another process holding the write lock
 
 constexpr const char* kSchema =
     "PRAGMA journal_mode = WAL;"
-    "PRAGMA synchronous = FULL;"
+    "PRAGMA synchronous = FULL;";
+constexpr const char* kRunsTable =
     "CREATE TABLE IF NOT EXISTS runs ("
     " id INTEGER PRIMARY KEY, hash TEXT NOT NULL UNIQUE, name TEXT NOT NULL,"
     " score INTEGER NOT NULL, stage INTEGER NOT NULL, ticks INTEGER NOT NULL,"
@@ -97,6 +98,34 @@ class Transaction {
 
 }  // namespace
 
+int SqliteStore::SchemaVersion() {
+  sqlite3_stmt* statement = Prepare("PRAGMA user_version");
+  const int version = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+  sqlite3_finalize(statement);
+  if (version < 0) Fail(db_, "cannot read the schema's version");
+  return version;
+}
+
+// Brings the tables up to this server's version in one transaction; a file
+// made before versions were kept says 0 and holds version 1's tables, or none.
+void SqliteStore::Upgrade(const std::string& path) {
+  if (sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
+    Fail(db_, "cannot set up " + path);
+  Transaction transaction(db_);
+  const int version = SchemaVersion();
+  if (version > store_sql::kSchemaVersion)
+    FailStore("SQLite: " + path + " holds tables of version " + std::to_string(version) +
+              ", newer than this server's " + std::to_string(store_sql::kSchemaVersion));
+  const std::string setVersion =
+      "PRAGMA user_version = " + std::to_string(store_sql::kSchemaVersion);
+  if (sqlite3_exec(db_, kRunsTable, nullptr, nullptr, nullptr) != SQLITE_OK ||
+      sqlite3_exec(db_, store_sql::kBoardIndex, nullptr, nullptr, nullptr) != SQLITE_OK ||
+      sqlite3_exec(db_, player_sql::kSchemaSqlite, nullptr, nullptr, nullptr) != SQLITE_OK ||
+      sqlite3_exec(db_, setVersion.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    Fail(db_, "cannot bring the tables of " + path + " up to date");
+  transaction.Commit();
+}
+
 SqliteStore::SqliteStore(const std::string& path) {
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
@@ -112,10 +141,7 @@ SqliteStore::SqliteStore(const std::string& path) {
       FailStore("SQLite: cannot find " + path_ + " once opened: " + std::strerror(errno));
     device_ = opened.st_dev;
     inode_ = opened.st_ino;
-    if (sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db_, store_sql::kBoardIndex, nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db_, player_sql::kSchemaSqlite, nullptr, nullptr, nullptr) != SQLITE_OK)
-      Fail(db_, "cannot create the tables in " + path);
+    Upgrade(path);
     insert_ = Prepare(store_sql::kInsertSqlite);
     find_ = Prepare(store_sql::kFind);
     board_ = Prepare(store_sql::kBoard);

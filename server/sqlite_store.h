@@ -37,6 +37,8 @@ class SqliteStore : public ScoreStore {
 
  private:
   sqlite3_stmt* Prepare(const char* sql);
+  int SchemaVersion();
+  void Upgrade(const std::string& path);
   void Close();
   // With `mutex_` held.
   bool Insert(const StoredRun& run, std::string_view recording);

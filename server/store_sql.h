@@ -34,6 +34,11 @@ inline constexpr const char* kRecordingSqlite = "SELECT recording FROM runs WHER
 inline constexpr const char* kRecordingPostgres =
     "SELECT encode(recording, 'hex') FROM runs WHERE hash = $1";
 
+// The tables' version. 1: the runs and their board index; 2: the players'
+// names and the index of a player's runs. A store opened by this server is
+// brought up to it in place (every step only adds); a newer one is refused.
+inline constexpr int kSchemaVersion = 2;
+
 inline constexpr const char* kBoardIndex =
     "CREATE INDEX IF NOT EXISTS runs_board ON runs (day, score DESC, id)";
 
