@@ -202,7 +202,8 @@ TEST_F(ScoreServiceTest, RequestsAtOnceCannotOverdrawAnAddresssReplayTime) {
   std::vector<std::future<SubmitResult>> sent;
   for (int i = 0; i < 8; ++i)
     sent.push_back(std::async(std::launch::async, [&, i] {
-      return service.Submit(FakeRecording(1, "", i), "Ann", "203.0.113.9");
+      return service.Submit(PlayedAt(FakeRecording(1, "", i), kNoon13), "Ann" + std::to_string(i),
+                            "203.0.113.9");
     }));
   // Two hold the whole allowance; the rest are told to wait, while those two
   // are still replaying.
@@ -234,22 +235,27 @@ TEST_F(ScoreServiceTest, ANetworkOfManyAddressesSharesOneReplayAllowance) {
   ScoreService service(*store_, gate.Lane(), options);
   // Fast replays give back most of what they reserved; a refusal costs nothing.
   for (int i = 0; i < 6; ++i)
-    EXPECT_EQ(
-        service.Submit(FakeRecording(1, "", i), "Ann", "198.51.100." + std::to_string(i)).status,
-        201);
+    EXPECT_EQ(service
+                  .Submit(PlayedAt(FakeRecording(1, "", i), kNoon13), "Ann" + std::to_string(i),
+                          "198.51.100." + std::to_string(i))
+                  .status,
+              201);
   VerifierGate slow;
   ScoreService held(*store_, {slow.Lane(), slow.Lane(), slow.Lane(), slow.Lane()}, options);
   std::vector<std::future<SubmitResult>> sent;
   for (int i = 0; i < 3; ++i)
     sent.push_back(std::async(std::launch::async, [&, i] {
-      return held.Submit(FakeRecording(2, "", i), "Ann", "198.51.100." + std::to_string(i));
+      return held.Submit(PlayedAt(FakeRecording(2, "", i), kNoon13), "Dee" + std::to_string(i),
+                         "198.51.100." + std::to_string(i));
     }));
   slow.AwaitStarted(3);
-  const SubmitResult refused = held.Submit(FakeRecording(2, "", 9), "Bo", "198.51.100.77");
+  const SubmitResult refused =
+      held.Submit(PlayedAt(FakeRecording(2, "", 9), kNoon13), "Bo", "198.51.100.77");
   EXPECT_EQ(refused.status, 429);
   EXPECT_GE(refused.retryAfter, 1);
-  auto other = std::async(std::launch::async,
-                          [&] { return held.Submit(FakeRecording(2, "", 10), "Cy", "192.0.2.1"); });
+  auto other = std::async(std::launch::async, [&] {
+    return held.Submit(PlayedAt(FakeRecording(2, "", 10), kNoon13), "Cy", "192.0.2.1");
+  });
   slow.AwaitStarted(4);  // another network is not held back
   slow.Open();
   for (auto& f : sent) EXPECT_EQ(f.get().status, 201);
@@ -262,15 +268,17 @@ TEST_F(ScoreServiceTest, AFullQueueIsRefusedAtOnceWithATimeToRetry) {
   VerifierGate gate;
   ScoreService service(*store_, gate.Lane(), options);
   auto first = std::async(std::launch::async, [&] {
-    return service.Submit(FakeRecording(1, "", 1), "Ann", "10.0.0.1");
+    return service.Submit(PlayedAt(FakeRecording(1, "", 1), kNoon13), "Ann", "10.0.0.1");
   });
   gate.AwaitStarted(1);
-  const SubmitResult busy = service.Submit(FakeRecording(1, "", 2), "Bo", "10.9.0.1");
+  const SubmitResult busy =
+      service.Submit(PlayedAt(FakeRecording(1, "", 2), kNoon13), "Bo", "10.9.0.1");
   EXPECT_EQ(busy.status, 503);
   EXPECT_GE(busy.retryAfter, 1);
   gate.Open();
   EXPECT_EQ(first.get().status, 201);
-  EXPECT_EQ(service.Submit(FakeRecording(1, "", 2), "Bo", "10.9.0.1").status, 201);
+  EXPECT_EQ(service.Submit(PlayedAt(FakeRecording(1, "", 2), kNoon13), "Bo", "10.9.0.1").status,
+            201);
 }
 
 }  // namespace
