@@ -123,6 +123,9 @@ bool VerifierWorker::Start() {
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_adddup2(&files, request[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&files, answer[1], STDOUT_FILENO);
+  // Nothing else of the server's: a worker that held the listening socket
+  // kept the port, and its clients waiting, after the server died.
+  posix_spawn_file_actions_addclosefrom_np(&files, STDERR_FILENO + 1);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t none, defaults;

@@ -44,6 +44,28 @@ TEST(ServerProgramTest, ASecondServerOnATakenPortExitsSayingSo) {
   EXPECT_EQ(health->status, 200);
 }
 
+// The server's verifier workers hold nothing of its own but their pipes:
+// no socket (a worker holding the listening one kept the port after the
+// server was killed, so a server started again in its place could not listen).
+TEST(ServerProgramTest, ItsWorkersHoldNoSocketOfTheServers) {
+  const auto store = StoreLocation::Make(StoreKind::Sqlite);
+  ASSERT_TRUE(store);
+  ServerProcess server(FreePort(), {"--db", store->where, "--verifiers", "2"});
+  ASSERT_TRUE(server.running());
+  std::ifstream children("/proc/" + std::to_string(server.pid()) + "/task/" +
+                         std::to_string(server.pid()) + "/children");
+  int workers = 0;
+  for (pid_t child; children >> child; ++workers) {
+    for (const auto& fd :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(child) + "/fd")) {
+      std::error_code error;
+      const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+      EXPECT_FALSE(target.starts_with("socket:")) << "worker " << child << " holds " << target;
+    }
+  }
+  EXPECT_EQ(workers, 2);
+}
+
 TEST(ServerProgramTest, AsRootItNeedsAUserAndRunsAsThatUser) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root";
   const auto store = StoreLocation::Make(StoreKind::Sqlite);
