@@ -45,9 +45,12 @@ struct NaivePresenter {
 };
 
 void PresentWholeSurface(NaivePresenter& naive, PlatformCore& core) {
-  uint32_t* out = naive.pixels.data();
-  for (const auto& row : core.screen.surface) {
-    for (uint8_t index : row) *out++ = naive.argb[index];
+  {
+    std::lock_guard guard(core.lock);
+    uint32_t* out = naive.pixels.data();
+    for (const auto& row : core.screen.surface) {
+      for (uint8_t index : row) *out++ = naive.argb[index];
+    }
   }
   SDL_UpdateTexture(naive.texture, nullptr, naive.pixels.data(), kSurfaceWidth * 4);
   SDL_RenderClear(naive.renderer);

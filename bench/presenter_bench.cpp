@@ -56,8 +56,11 @@ void BM_PresentChangedRows(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   const int top = (kSurfaceHeight - rows) / 2;
   for (auto _ : state) {
-    for (int row = top / kCellPixels; row <= (top + rows - 1) / kCellPixels; ++row) {
-      Core().screen.changed.rows[row] = CellRun{0, kColumns - 1};
+    {
+      std::lock_guard guard(Core().lock);
+      for (int row = top / kCellPixels; row <= (top + rows - 1) / kCellPixels; ++row) {
+        Core().screen.changed.rows[row] = CellRun{0, kColumns - 1};
+      }
     }
     benchmark::DoNotOptimize(PresentFrame(*offscreen.presenter, Core()));
   }

@@ -41,6 +41,7 @@ bool Shows(const char* text) {
 }
 
 bool Held(int32_t scanCode) {
+  std::lock_guard guard(Core().lock);
   return KeyHeld(Core().keys, scanCode);
 }
 

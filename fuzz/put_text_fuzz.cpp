@@ -29,6 +29,7 @@ void CheckCell(const CellScreen& screen, int row, int column) {
 }
 
 void CheckScreen(uint8_t probe) {
+  std::lock_guard guard(Core().lock);
   const CellScreen& screen = Core().screen;
   Check(screen.row >= 1 && screen.row <= kRows + 1);
   Check(screen.column >= 1 && screen.column <= kColumns);

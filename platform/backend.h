@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "platform/cell_screen.h"
 #include "platform/input/key_queue.h"
@@ -22,10 +23,10 @@ struct Backend {
 
 void UseBackend(const Backend& backend);
 
-// The state the game and its backend share: the screen, the keys and the
-// pads. The game and the backend run on one thread (a backend serves its
-// display in the game's pauses), so nothing here is locked.
+// The state shared between the game's thread and a backend's thread. Every
+// access holds `lock`; each screen operation is whole under it.
 struct PlatformCore {
+  std::mutex lock;
   CellScreen screen;
   KeyTable keys;
   KeyTable padKeys;  // what the gamepads hold, beside the keyboard's keys

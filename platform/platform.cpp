@@ -15,9 +15,12 @@ bool OnGrid(int32_t row, int32_t column) {
 
 void Output(std::string_view text) {
   int beeps = 0;
-  OutputText(Core().screen, text);
-  beeps = Core().screen.beeps;
-  Core().screen.beeps = 0;
+  {
+    std::lock_guard guard(Core().lock);
+    OutputText(Core().screen, text);
+    beeps = Core().screen.beeps;
+    Core().screen.beeps = 0;
+  }
   if (beeps > 0) NoteWorldRead();
   for (; beeps > 0 && installed.beep; --beeps) installed.beep();
 }
@@ -34,19 +37,25 @@ void UseBackend(const Backend& backend) {
 }
 
 void OpenCellScreen() {
-  ResetCellScreen(Core().screen);
+  {
+    std::lock_guard guard(Core().lock);
+    ResetCellScreen(Core().screen);
+  }
   if (installed.open) installed.open();
 }
 
 void SetColour(int32_t foreground) {
+  std::lock_guard guard(Core().lock);
   SetScreenForeground(Core().screen, foreground);
 }
 
 void SetColour(int32_t foreground, int32_t background) {
+  std::lock_guard guard(Core().lock);
   SetScreenColours(Core().screen, foreground, background);
 }
 
 void MoveCursor(int32_t row, int32_t column) {
+  std::lock_guard guard(Core().lock);
   MoveScreenCursor(Core().screen, row, column);
 }
 
@@ -61,11 +70,13 @@ void PutNewLine() {
 
 int32_t ReadGlyph(int32_t row, int32_t column) {
   if (!OnGrid(row, column)) return 0;
+  std::lock_guard guard(Core().lock);
   return Core().screen.cells[row - 1][column - 1].glyph;
 }
 
 int32_t ReadColour(int32_t row, int32_t column) {
   if (!OnGrid(row, column)) return 0;
+  std::lock_guard guard(Core().lock);
   const Cell& cell = Core().screen.cells[row - 1][column - 1];
   return cell.foreground + 256 * cell.background;
 }
@@ -76,7 +87,10 @@ int32_t IsKeyDown(int32_t scanCode) {
   NoteWorldRead();
   bool held = false;
   if (!PlayKeyDown(held)) {
-    held = KeyHeld(Core().keys, scanCode) || KeyHeld(Core().padKeys, scanCode);
+    {
+      std::lock_guard guard(Core().lock);
+      held = KeyHeld(Core().keys, scanCode) || KeyHeld(Core().padKeys, scanCode);
+    }
     NoteKeyDown(held);
   }
   return held ? -1 : 0;
@@ -87,7 +101,10 @@ int32_t IsKeyDown(int32_t scanCode) {
 std::string TakeKey() {
   std::string key;
   if (!PlayTakeKey(key)) {
-    key = PopKey(Core().queue);
+    {
+      std::lock_guard guard(Core().lock);
+      key = PopKey(Core().queue);
+    }
     NoteTakeKey(key);
     NoteKeyAsked(!key.empty());
   }
@@ -97,7 +114,10 @@ std::string TakeKey() {
 // A pause ending a turn that only waited for a key may last until a key.
 void PauseMs(int32_t ms) {
   bool onlyWaits = false;
-  onlyWaits = EndTurn(Core().screen);
+  {
+    std::lock_guard guard(Core().lock);
+    onlyWaits = EndTurn(Core().screen);
+  }
   PassPause(ms, installed.pause);
   if (onlyWaits && installed.waitForKey) installed.waitForKey();
 }

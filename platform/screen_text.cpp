@@ -7,6 +7,7 @@ namespace {
 
 template <typename CellToText>
 std::string EachCell(CellToText cellToText) {
+  std::lock_guard guard(Core().lock);
   std::string text;
   for (const auto& row : Core().screen.cells) {
     for (const Cell& cell : row) cellToText(text, cell);

@@ -89,9 +89,12 @@ void Beep() {
 void UseHeadlessBackend(double clockOrigin) {
   state = HeadlessState{};
   state.clockOrigin = clockOrigin;
-  ResetCellScreen(Core().screen);
-  ReleaseAllKeys(Core().keys);
-  ClearKeys(Core().queue);
+  {
+    std::lock_guard guard(Core().lock);
+    ResetCellScreen(Core().screen);
+    ReleaseAllKeys(Core().keys);
+    ClearKeys(Core().queue);
+  }
   // A script's keys come at its times, which only pauses reach: a turn
   // waiting for a key goes on pausing as asked.
   UseBackend(Backend{
@@ -109,18 +112,27 @@ int64_t HeadlessNowMs() {
 
 void HeadlessHoldKey(int scanCode, bool held) {
   if (!state.focused) return;
-  if (KeyHeld(Core().keys, scanCode) == held) return;
-  SetKeyHeld(Core().keys, scanCode, held);
+  {
+    std::lock_guard guard(Core().lock);
+    if (KeyHeld(Core().keys, scanCode) == held) return;
+    SetKeyHeld(Core().keys, scanCode, held);
+  }
 }
 
 void HeadlessType(std::string_view key) {
   if (!state.focused || key.empty()) return;
-  PushKey(Core().queue, key);
+  {
+    std::lock_guard guard(Core().lock);
+    PushKey(Core().queue, key);
+  }
 }
 
 void HeadlessSetFocus(bool focused) {
   state.focused = focused;
-  ReleaseAllKeys(Core().keys);
+  {
+    std::lock_guard guard(Core().lock);
+    ReleaseAllKeys(Core().keys);
+  }
 }
 
 void HeadlessHoldKeyAt(int64_t ms, int scanCode, bool held) {

@@ -107,7 +107,10 @@ bool FingerprintDue() {
 void TakeViewerKeys() {
   for (;;) {
     std::string key;
-    key = PopKey(Core().queue);
+    {
+      std::lock_guard guard(Core().lock);
+      key = PopKey(Core().queue);
+    }
     if (key.empty()) return;
     ViewerKey(key);
   }
@@ -288,6 +291,7 @@ void ViewerKey(std::string_view key) {
 uint32_t ScreenFingerprint() {
   constexpr uint32_t kOffset = 2166136261u;
   constexpr uint32_t kPrime = 16777619u;
+  std::lock_guard guard(Core().lock);
   uint32_t hash = kOffset;
   for (const auto& row : Core().screen.cells) {
     for (const Cell& cell : row) {

@@ -20,6 +20,7 @@ uint32_t Argb(Rgb rgb) {
 // Cells painted again as they were are left out: the game repaints its
 // status lines every tick.
 ChangedCells CopyChanges(Presenter& presenter, PlatformCore& core) {
+  std::lock_guard guard(core.lock);
   ChangedCells changed = TakeChangedCells(core.screen);
   if (presenter.redrawAll) changed = AllCells();
   for (int row = 0; row < kRows; ++row) {

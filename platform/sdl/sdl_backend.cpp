@@ -157,6 +157,7 @@ void PollHeldKeys(MainLoop& loop) {
   const bool focused = loop.display.window && SDL_GetKeyboardFocus() == loop.display.window;
   int count = 0;
   const Uint8* held = SDL_GetKeyboardState(&count);
+  std::lock_guard guard(Core().lock);
   if (focused != loop.focused) {
     loop.focused = focused;
     ReleaseAllKeys(Core().keys);
@@ -166,6 +167,7 @@ void PollHeldKeys(MainLoop& loop) {
 }
 
 bool AnyKeyHeld(const MainLoop& loop) {
+  std::lock_guard guard(Core().lock);
   return loop.focused && AnyKeyHeld(Core().keys);
 }
 
@@ -173,6 +175,7 @@ bool AnyKeyHeld(const MainLoop& loop) {
 // what they hold is read whatever the focus.
 void PollPads(MainLoop& loop) {
   const std::vector<PadState> states = ReadSdlPads(loop.pads);
+  std::lock_guard guard(Core().lock);
   ReadPads(states, Core().pads, Core().padKeys, Core().queue);
 }
 
@@ -183,6 +186,7 @@ void HandleEvent(MainLoop& loop, const SDL_Event& event) {
   if (!keyEvent) return;
   const EventKeys keys = KeysOfEvent(*keyEvent, loop.filter);
   if (keys.toggleFullScreen && loop.display.window) ToggleFullScreen(loop.display);
+  std::lock_guard guard(Core().lock);
   for (const std::string& key : keys.keys) PushKey(Core().queue, key);
 }
 
@@ -261,6 +265,7 @@ double ClockSeconds() {
 }
 
 bool KeyQueued() {
+  std::lock_guard guard(Core().lock);
   return KeysQueued(Core().queue);
 }
 

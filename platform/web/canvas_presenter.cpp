@@ -53,6 +53,7 @@ void Convert(const CellScreen& screen, const PixelRect& rect) {
 }  // namespace
 
 bool PresentChangedRows(PlatformCore& core) {
+  std::lock_guard guard(core.lock);
   const std::vector<PixelRect> rects =
       TakePictureChanges(TakeChangedCells(core.screen), core.screen.surface, shown);
   for (const PixelRect& rect : rects) {

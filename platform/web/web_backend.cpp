@@ -37,7 +37,10 @@ void Pause(int32_t ms) {
 // its file before it returned).
 void WaitForKey() {
   bool queued = false;
-  queued = KeysQueued(Core().queue);
+  {
+    std::lock_guard guard(Core().lock);
+    queued = KeysQueued(Core().queue);
+  }
   if (!queued) PageSleepUntilKey(lastPauseMs);
 }
 

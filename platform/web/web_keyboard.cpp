@@ -20,6 +20,7 @@ void SetHeld(const char* code, bool held) {
   const KeyUsage usage = UsageOfCode(code);
   if (usage == kUsageNone) return;
   heldByUsage[usage] = held ? 1 : 0;
+  std::lock_guard guard(Core().lock);
   ReadHeldKeys(heldByUsage.data(), kKeyUsages, Core().keys);
 }
 
@@ -43,7 +44,10 @@ EMSCRIPTEN_KEEPALIVE int quenk_key_down(const char* code, const char* key, int m
     const EventKeys keys = KeysOfEvent(event, filter);
     if (keys.toggleFullScreen) answer |= kKeyToggleFullScreen;
     if (keys.keys.empty()) continue;
-    for (const std::string& typed : keys.keys) PushKey(Core().queue, typed);
+    {
+      std::lock_guard guard(Core().lock);
+      for (const std::string& typed : keys.keys) PushKey(Core().queue, typed);
+    }
     PageKeyQueued();
   }
   return answer;
@@ -56,6 +60,7 @@ EMSCRIPTEN_KEEPALIVE int quenk_key_up(const char* code, int modifiers) {
 
 EMSCRIPTEN_KEEPALIVE void quenk_release_keys() {
   heldByUsage.fill(0);
+  std::lock_guard guard(Core().lock);
   ReleaseAllKeys(Core().keys);
 }
 }

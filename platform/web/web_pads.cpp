@@ -30,8 +30,11 @@ EMSCRIPTEN_KEEPALIVE void quenk_pad(int buttons, int stickX, int stickY) {
 
 EMSCRIPTEN_KEEPALIVE void quenk_read_pads() {
   bool queued = false;
-  ReadPads(given, Core().pads, Core().padKeys, Core().queue);
-  queued = KeysQueued(Core().queue);
+  {
+    std::lock_guard guard(Core().lock);
+    ReadPads(given, Core().pads, Core().padKeys, Core().queue);
+    queued = KeysQueued(Core().queue);
+  }
   given.clear();
   // A press typed a key: a game asleep until one wakes.
   if (queued) PageKeyQueued();

@@ -16,8 +16,14 @@ class CellScreenTest : public ::testing::Test {
  protected:
   void SetUp() override { UseHeadlessBackend(); }
 
-  static std::pair<int, int> Position() { return {Core().screen.row, Core().screen.column}; }
-  static bool ScrollPending() { return Core().screen.scrollPending; }
+  static std::pair<int, int> Position() {
+    std::lock_guard guard(Core().lock);
+    return {Core().screen.row, Core().screen.column};
+  }
+  static bool ScrollPending() {
+    std::lock_guard guard(Core().lock);
+    return Core().screen.scrollPending;
+  }
   // Marks row r with a letter so that scrolling shows.
   static void MarkRows() {
     for (int row = 1; row <= 30; ++row) {
@@ -182,6 +188,7 @@ TEST_F(CellScreenTest, SurfaceShowsGlyphPixelsInForegroundAndTheRestInBackground
   SetColour(14, 1);
   MoveCursor(2, 3);
   PutText("\xdb ");
+  std::lock_guard guard(Core().lock);
   const auto& surface = Core().screen.surface;
   EXPECT_EQ(surface[8][16], 14);   // first pixel of the full block at (2, 3)
   EXPECT_EQ(surface[15][23], 14);  // its last pixel
@@ -190,13 +197,17 @@ TEST_F(CellScreenTest, SurfaceShowsGlyphPixelsInForegroundAndTheRestInBackground
 }
 
 TEST_F(CellScreenTest, ChangedCellsCoverExactlyWhatWasPainted) {
-  TakeChangedCells(Core().screen);
+  {
+    std::lock_guard guard(Core().lock);
+    TakeChangedCells(Core().screen);
+  }
   MoveCursor(3, 1);
   PutText("a");
   MoveCursor(5, 4);
   PutText("bc");
   MoveCursor(5, 9);
   PutText("d");
+  std::lock_guard guard(Core().lock);
   const ChangedCells changed = TakeChangedCells(Core().screen);
   for (int row = 0; row < kRows; ++row) {
     const CellRun run = changed.rows[row];
@@ -219,9 +230,13 @@ TEST_F(CellScreenTest, ACellWrittenAsItWasIsNotChanged) {
   SetColour(14, 1);
   MoveCursor(2, 2);
   PutText("xy");
-  TakeChangedCells(Core().screen);
+  {
+    std::lock_guard guard(Core().lock);
+    TakeChangedCells(Core().screen);
+  }
   MoveCursor(2, 2);
   PutText("xz");  // the x as it was, the y replaced
+  std::lock_guard guard(Core().lock);
   const ChangedCells changed = TakeChangedCells(Core().screen);
   EXPECT_EQ(changed.rows[1].first, 2);
   EXPECT_EQ(changed.rows[1].last, 2);
@@ -230,8 +245,12 @@ TEST_F(CellScreenTest, ACellWrittenAsItWasIsNotChanged) {
 
 TEST_F(CellScreenTest, AScrollChangesEveryCell) {
   MoveCursor(kRows, 1);
-  TakeChangedCells(Core().screen);
+  {
+    std::lock_guard guard(Core().lock);
+    TakeChangedCells(Core().screen);
+  }
   PutText("\n");
+  std::lock_guard guard(Core().lock);
   const ChangedCells changed = TakeChangedCells(Core().screen);
   for (const CellRun run : changed.rows) {
     EXPECT_EQ(run.first, 0);

@@ -25,7 +25,10 @@ class PresenterTest : public ::testing::TestWithParam<PresentPath> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(video.Up()) << SDL_GetError();
-    ResetCellScreen(Core().screen);
+    {
+      std::lock_guard guard(Core().lock);
+      ResetCellScreen(Core().screen);
+    }
     shown = std::make_unique<PresentedWindow>(GetParam(), kWindowWidth, kWindowHeight);
     ASSERT_TRUE(shown->Open()) << SDL_GetError();
   }
@@ -33,6 +36,7 @@ class PresenterTest : public ::testing::TestWithParam<PresentPath> {
   void TearDown() override { shown.reset(); }
 
   static void Write(int row, int column, int foreground, int background, std::string_view text) {
+    std::lock_guard guard(Core().lock);
     SetScreenColours(Core().screen, foreground, background);
     MoveScreenCursor(Core().screen, row, column);
     OutputText(Core().screen, text);

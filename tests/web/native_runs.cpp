@@ -32,11 +32,14 @@ bool Shows(const std::string& text) {
 
 RgbImage SurfaceNow() {
   RgbImage image{kSurfaceWidth, kSurfaceHeight, {}};
-  for (const auto& row : Core().screen.surface) {
-    for (const uint8_t index : row) {
-      const Rgb colour = PaletteColour(index);
-      image.pixels.push_back((uint32_t{colour.red} << 16) | (uint32_t{colour.green} << 8) |
-                             colour.blue);
+  {
+    std::lock_guard guard(Core().lock);
+    for (const auto& row : Core().screen.surface) {
+      for (const uint8_t index : row) {
+        const Rgb colour = PaletteColour(index);
+        image.pixels.push_back((uint32_t{colour.red} << 16) | (uint32_t{colour.green} << 8) |
+                               colour.blue);
+      }
     }
   }
   return image;

@@ -57,7 +57,10 @@ bool ReadCanvas(RgbImage& image) {
 
 void Answer(int failures) {
   std::string held = "held";
-  for (const int code : kPlayerScanCodes) held += KeyHeld(Core().keys, code) ? " 1" : " 0";
+  {
+    std::lock_guard guard(Core().lock);
+    for (const int code : kPlayerScanCodes) held += KeyHeld(Core().keys, code) ? " 1" : " 0";
+  }
   std::cout << held << "\nfailures " << failures << '\n'
             << ScreenText() << ScreenForegrounds() << ScreenBackgrounds() << std::flush;
 }

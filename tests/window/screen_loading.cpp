@@ -54,6 +54,7 @@ std::string RowText(int row, int fromColumn, int columns) {
 
 void LoadDecodedScreen(const DecodedScreen& screen) {
   const int background = CommonPlainColour(screen);
+  std::lock_guard guard(Core().lock);
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
       Core().screen.cells[row][column] = CellOf(screen[row][column], background);

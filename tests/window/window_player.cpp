@@ -90,6 +90,7 @@ bool Look(Display* display, Window window, SurfacePlacement& at, DecodedScreen& 
 
 HeldKeys KeysThePlayerHolds() {
   HeldKeys keys;
+  std::lock_guard guard(Core().lock);
   for (size_t key = 0; key < kPlayerScanCodes.size(); ++key) {
     keys.down[key] = KeyHeld(Core().keys, kPlayerScanCodes[key]);
   }
