@@ -23,8 +23,10 @@ struct Backend {
 
 void UseBackend(const Backend& backend);
 
-// The state shared between the game's thread and a backend's thread. Every
-// access holds `lock`; each screen operation is whole under it.
+// The state the game and its backend share: the screen, the keys, the pads.
+// The game serves its backend on its own thread, but a test may drive the
+// game from another (reading the screen, pressing keys), so every access
+// holds `lock`; each screen operation is whole under it.
 struct PlatformCore {
   std::mutex lock;
   CellScreen screen;

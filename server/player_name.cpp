@@ -189,3 +189,8 @@ std::optional<std::string> NameSearchKey(std::string_view text) {
 std::string NameProblem(std::string_view name) {
   return ReadPlayerName(name).problem;
 }
+
+void PrepareNameChecks() {
+  ReadPlayerName("Prepared");
+  NameSearchKey("Prepared");
+}

@@ -27,3 +27,8 @@ std::optional<std::string> NameSearchKey(std::string_view text);
 
 // Empty when `name` is acceptable, else why not, in one line.
 std::string NameProblem(std::string_view name);
+
+// Loads what reading names takes (ICU's normalisation and confusable data,
+// which it loads on first use): called once before requests' threads start,
+// so that none of them loads it while another reads it.
+void PrepareNameChecks();

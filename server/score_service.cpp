@@ -39,7 +39,9 @@ ScoreService::ScoreService(ScoreStore& store, std::vector<RunVerifier> lanes,
     : store_(store),
       options_(std::move(options)),
       limiter_(options_.rates),
-      pool_(std::move(lanes), options_.queue) {}
+      pool_(std::move(lanes), options_.queue) {
+  PrepareNameChecks();
+}
 
 int64_t ScoreService::Now() const {
   if (options_.now) return options_.now();
