@@ -89,6 +89,7 @@ TEST_P(PostgresRestartTest, ServersReconnectWhenTheDatabaseRestartsUnderLoad) {
   // Each server took a run of its own since.
   for (int port : ports_) {
     httplib::Client http("127.0.0.1", port);
+    http.set_read_timeout(kCheckAnswerSeconds);
     const auto result = http.Post("/api/runs?name=After" + std::to_string(port),
                                   FakeRecording(7, "", port), "application/octet-stream");
     ASSERT_TRUE(result);

@@ -69,6 +69,8 @@ std::map<std::string, int64_t> LoadClients::Acknowledged() {
 
 std::string CheckAcknowledged(int port, const std::map<std::string, int64_t>& acknowledged) {
   httplib::Client http("127.0.0.1", port);
+  // A server just restarted under a sanitizer may take seconds to answer.
+  http.set_read_timeout(kCheckAnswerSeconds);
   std::string faults;
   std::map<std::string, int64_t> ranks;
   int64_t previous = INT64_MAX;

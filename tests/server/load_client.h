@@ -3,6 +3,10 @@
 // database: afterwards each acknowledged run must be there and ranked.
 #pragma once
 
+// How long a check waits for a server's answer: one restarted a moment ago,
+// under a sanitizer, reconnecting to its database, may take seconds.
+inline constexpr int kCheckAnswerSeconds = 30;
+
 #include <atomic>
 #include <map>
 #include <mutex>
