@@ -12,6 +12,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -33,6 +34,7 @@
 
 #include "tests/server/fake_verifier.h"
 #include "tests/server/server_process.h"
+#include "tests/server/store_location.h"
 
 namespace {
 
@@ -70,8 +72,10 @@ int Exchange(const std::string& source, int port, const std::string& request) {
   return status;
 }
 
-std::string Post(const std::string& body) {
-  return "POST /api/runs?name=Bench HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+// Every request under a name of its own: a claimed name would turn the
+// next away before any replay, and the attack must reach the verifiers.
+std::string Post(const std::string& body, const std::string& name) {
+  return "POST /api/runs?name=" + name + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
          "Content-Type: application/octet-stream\r\nContent-Length: " +
          std::to_string(body.size()) + "\r\n\r\n" + body;
 }
@@ -125,6 +129,10 @@ int main(int argc, char** argv) {
   const auto folder = std::filesystem::temp_directory_path() / "quenk-verifier-attack";
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
+  // As root the server runs as the tests' user, in a folder of its own.
+  if (geteuid() == 0)
+    if (const passwd* user = getpwnam(kTestServerUser))
+      if (chown(folder.c_str(), user->pw_uid, user->pw_gid) != 0) return 1;
   const int port = FreePort();
   ServerProcess server(
       port, {"--db", (folder / "scores.sqlite").string(), "--submissions-per-minute", "120"});
@@ -151,7 +159,8 @@ int main(int argc, char** argv) {
             const std::string source = "127.0.0." + std::to_string(2 + n % s.addresses);
             // Costly, then refused: no version.
             return std::pair(source, Post("FAKE cpu=" + std::to_string(s.cpuMs) +
-                                          " nonce=" + std::to_string(salt + n)));
+                                          " nonce=" + std::to_string(salt + n),
+                                          "Attack" + std::to_string(n)));
           },
           port);
     });
@@ -159,7 +168,7 @@ int main(int argc, char** argv) {
     Drive(
         end, std::chrono::milliseconds(1000), honest,
         [&](int64_t i) {
-          return std::pair(std::string("127.1.0.1"), Post(FakeRecording(100 + i, "", salt + i)));
+          return std::pair(std::string("127.1.0.1"), Post(FakeRecording(100 + i, "", salt + i), "Honest" + std::to_string(i)));
         },
         port);
   });

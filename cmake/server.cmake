@@ -30,7 +30,7 @@ target_link_libraries(quenk_run_identity PUBLIC quenk_game OpenSSL::Crypto)
 add_library(quenk_server STATIC
   server/calendar_day.cpp server/client_address.cpp server/name_claims.cpp server/player_name.cpp
   server/player_pages.cpp server/player_secret.cpp server/postgres_store.cpp
-  server/rate_limiter.cpp server/run_as_user.cpp server/run_hash.cpp server/score_api.cpp
+  server/board_cache.cpp server/rate_limiter.cpp server/run_as_user.cpp server/run_hash.cpp server/score_api.cpp
   server/score_service.cpp server/score_store.cpp server/server_log.cpp server/server_main.cpp
   server/server_options.cpp server/site_folder.cpp server/site_routes.cpp server/sqlite_backup.cpp server/sqlite_store.cpp
   server/socket_watchdog.cpp server/verifier_pool.cpp server/verifier_worker.cpp

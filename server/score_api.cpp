@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <nlohmann/json.hpp>
+#include <variant>
 
 #include "server/calendar_day.h"
 #include "server/client_address.h"
@@ -19,11 +20,15 @@ constexpr int32_t kDefaultRows = 20, kMostRows = 100, kMostDays = 366, kDefaultN
 constexpr const char* kJson = "application/json";
 const char* const kRunPattern = "/api/runs/([0-9a-f]{64})";
 
+// Replacement characters rather than an exception for a name that somehow
+// holds invalid UTF-8 (it was checked on the way in).
+std::string Dump(const json& body) {
+  return body.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 void Reply(HttpResponse& res, int status, const json& body) {
   res.status = status;
-  // Replacement characters rather than an exception for a name that
-  // somehow holds invalid UTF-8 (it was checked on the way in).
-  res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), kJson);
+  res.set_content(Dump(body), kJson);
 }
 
 void Error(HttpResponse& res, int status, const std::string& message) {
@@ -96,16 +101,50 @@ void Players(ScoreService& service, const HttpRequest& req, HttpResponse& res) {
   Reply(res, 200, {{"names", *names}});
 }
 
-void Board(ScoreService& service, const HttpRequest& req, HttpResponse& res) {
+struct BoardQuery {
+  std::string day;  // empty: the all-time table
+  int32_t limit = kDefaultRows, offset = 0;
+  std::string Key() const {
+    return day + "/" + std::to_string(limit) + "/" + std::to_string(offset);
+  }
+};
+
+// The table asked for, or why it cannot be read.
+std::variant<BoardQuery, std::string> ReadBoardQuery(const HttpRequest& req) {
   const std::string day = req.has_param("day") ? req.get_param_value("day") : "";
-  if (!day.empty() && !DayStart(day)) return Error(res, 400, "day is not a date (YYYY-MM-DD)");
+  if (!day.empty() && !DayStart(day)) return "day is not a date (YYYY-MM-DD)";
   const auto limit = Number(req, "limit", kDefaultRows, 1, kMostRows);
   const auto offset = Number(req, "offset", 0, 0, INT32_MAX - kMostRows);
-  if (!limit || !offset) return Error(res, 400, "limit or offset is out of range");
-  json entries = json::array();
-  for (const RankedRun& run : service.Store().Board(day, *limit, *offset))
-    entries.push_back(RunJson(run));
-  Reply(res, 200, {{"day", day}, {"entries", entries}});
+  if (!limit || !offset) return "limit or offset is out of range";
+  return BoardQuery{day, *limit, *offset};
+}
+
+void Board(ScoreService& service, const HttpRequest& req, HttpResponse& res) {
+  const auto query = ReadBoardQuery(req);
+  if (const auto* refusal = std::get_if<std::string>(&query)) return Error(res, 400, *refusal);
+  const BoardQuery& q = std::get<BoardQuery>(query);
+  res.status = 200;
+  res.set_content(service.Boards().Get(q.Key(), service.RunsKept(),
+                                       [&] {
+                                         json entries = json::array();
+                                         for (const RankedRun& run :
+                                              service.Store().Board(q.day, q.limit, q.offset))
+                                           entries.push_back(RunJson(run));
+                                         return Dump({{"day", q.day}, {"entries", entries}});
+                                       }),
+                  kJson);
+}
+
+// A table read while its answer is kept: no store, no thread switch.
+bool KeptBoard(ScoreService& service, const HttpRequest& req, HttpResponse& res) {
+  const auto query = ReadBoardQuery(req);
+  const auto* q = std::get_if<BoardQuery>(&query);
+  if (!q) return false;
+  auto kept = service.Boards().Find(q->Key(), service.RunsKept());
+  if (!kept) return false;
+  res.status = 200;
+  res.set_content(std::move(*kept), kJson);
+  return true;
 }
 
 void Days(ScoreService& service, HttpResponse& res) {
@@ -140,6 +179,8 @@ void AddScoreRoutes(HttpRouter& router, ScoreService& service) {
   router.Get(std::string(kRunPattern) + "/recording",
              [&](const auto& req, auto& res) { Recording(service, req, res); });
   router.Get("/api/board", [&](const auto& req, auto& res) { Board(service, req, res); });
+  router.Quick("/api/board",
+               [&](const auto& req, auto& res) { return KeptBoard(service, req, res); });
   router.Get("/api/days", [&](const auto&, auto& res) { Days(service, res); });
   router.Get("/api/player", [&](const auto& req, auto& res) { Player(service, req, res); });
   router.Get("/api/players", [&](const auto& req, auto& res) { Players(service, req, res); });

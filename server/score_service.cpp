@@ -101,6 +101,7 @@ SubmitResult ScoreService::Keep(const StoredRun& run, std::string_view recording
     added = outcome == ClaimedAdd::Added;
     secret = std::move(claim.secret);
   }
+  if (added) ++runsKept_;
   auto ranked = store_.Find(run.hash);
   if (!ranked) return Refuse(kUnavailable, "the run was stored but cannot be read back");
   return {added ? kCreated : kOk, "", std::move(ranked), std::move(secret), 0};

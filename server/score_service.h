@@ -3,6 +3,7 @@
 // judge what the replay proved, and keep the run. Every refusal changes nothing.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "server/board_cache.h"
 #include "server/player_name.h"
 #include "server/rate_limiter.h"
 #include "server/score_store.h"
@@ -53,6 +55,10 @@ class ScoreService {
   // Empty when a run could be stored now, else why not. Logs each change.
   std::string Health();
   int64_t Now() const;
+  // How many runs this server has kept since it started: the tables change
+  // only when this moves (or another server on the same database keeps one).
+  uint64_t RunsKept() const { return runsKept_.load(); }
+  BoardCache& Boards() { return boards_; }
 
  private:
   // The refusal for what the replay proved, or empty when the run stands.
@@ -72,4 +78,6 @@ class ScoreService {
   VerifierPool pool_;
   std::mutex healthMutex_;
   std::string lastHealth_;
+  std::atomic<uint64_t> runsKept_{0};
+  BoardCache boards_;
 };

@@ -139,6 +139,8 @@ void HttpConnection::Dispatch() {
   for (const auto& field : message)
     request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
   request.body = std::move(message.body());
+  if (HttpResponse quick; context_.router.TryQuick(request, quick))
+    return Send(std::move(quick), keepAlive);
   net::post(context_.handlers,
             [self = shared_from_this(), request = std::move(request), keepAlive]() mutable {
               HttpResponse response = self->context_.router.Handle(request);

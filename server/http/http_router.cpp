@@ -3,6 +3,7 @@
 namespace {
 
 constexpr const char* kSiteMethods = "GET, HEAD";
+constexpr const char* kPatternSyntax = "\\^$.|?*+()[]{}";
 
 // The Allow list for a set of methods: GET brings HEAD along.
 std::string AllowList(const std::vector<std::string>& methods) {
@@ -18,11 +19,43 @@ std::string AllowList(const std::vector<std::string>& methods) {
 }  // namespace
 
 void HttpRouter::Get(const std::string& pattern, HttpHandler handler) {
-  routes_.push_back({"GET", std::regex(pattern), std::move(handler)});
+  Add("GET", pattern, std::move(handler));
 }
 
 void HttpRouter::Post(const std::string& pattern, HttpHandler handler) {
-  routes_.push_back({"POST", std::regex(pattern), std::move(handler)});
+  Add("POST", pattern, std::move(handler));
+}
+
+// A plain path is compared as text: the tables are read thousands of times
+// a second, and a regular expression's match costs more than the rest of
+// the route.
+void HttpRouter::Add(const std::string& method, const std::string& pattern, HttpHandler handler) {
+  const bool plain = pattern.find_first_of(kPatternSyntax) == std::string::npos;
+  routes_.push_back({method, plain ? pattern : "", std::regex(pattern), std::move(handler)});
+}
+
+bool HttpRouter::Matches(const struct Route& route, HttpRequest& request) {
+  if (route.literal.empty()) return std::regex_match(request.path, request.matches, route.pattern);
+  request.matches = {};
+  return request.path == route.literal;
+}
+
+void HttpRouter::Quick(const std::string& path, HttpQuickHandler handler) {
+  quick_.emplace_back(path, std::move(handler));
+}
+
+bool HttpRouter::TryQuick(const HttpRequest& request, HttpResponse& response) const {
+  if (request.method != "GET" && request.method != "HEAD") return false;
+  for (const auto& [path, handler] : quick_) {
+    if (path != request.path) continue;
+    try {
+      return handler(request, response);
+    } catch (...) {
+      response = HttpResponse();
+      return false;  // the route will say what is wrong
+    }
+  }
+  return false;
 }
 
 HttpResponse HttpRouter::Handle(HttpRequest& request) const {
@@ -43,7 +76,7 @@ HttpResponse HttpRouter::Route(HttpRequest& request) const {
   const std::string method = request.method == "HEAD" ? "GET" : request.method;
   std::vector<std::string> known;
   for (const struct Route& route : routes_) {
-    if (!std::regex_match(request.path, request.matches, route.pattern)) continue;
+    if (!Matches(route, request)) continue;
     if (route.method != method) {
       known.push_back(route.method);
       continue;

@@ -80,6 +80,17 @@ TEST_F(ApiTest, TheSameRunTwiceCountsOnce) {
   EXPECT_EQ(Board()["entries"].size(), 1u);
 }
 
+// Tables are kept between reads: a read just after a run was kept must
+// still show it.
+TEST_F(ApiTest, ATableReadShowsEveryRunKeptBeforeIt) {
+  for (int runs = 1; runs <= 3; ++runs) {
+    EXPECT_EQ(Board()["entries"].size(), size_t(runs - 1));
+    ASSERT_EQ(Submit(FakeRecording(100 * runs, "", runs), "Ann")->status, 201);
+    EXPECT_EQ(Board("?limit=20")["entries"].size(), size_t(runs));
+    EXPECT_EQ(Board()["entries"][0]["score"], 100 * runs);
+  }
+}
+
 TEST_F(ApiTest, DailyTablesAreKeptApartAndTheirDaysListed) {
   const std::string today = json::parse(Get("/api/days")->body)["today"];
   ASSERT_EQ(Submit(FakeRecording(10, today), "Ann")->status, 201);
