@@ -3,12 +3,28 @@
 #include <dlfcn.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <cstdint>
+
 namespace {
 
 // libxkbcommon's own definition of `name`, looked up once.
 template <typename Function>
 Function Real(Function, const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+// SDL 2.26 looks a virtual keyboard's keys up in its current layout, which
+// is XKB_LAYOUT_INVALID until the compositor first names the layout; a key
+// held as the keyboard enters comes before that. libxkbcommon before 1.10
+// wraps such a layout, negative as it reads it, to one past the key's last
+// and reads beyond the key's layouts (a crash, often). Wrapped here as
+// libxkbcommon 1.10 wraps it.
+xkb_layout_index_t WrapLayout(xkb_keymap* keymap, xkb_keycode_t key, xkb_layout_index_t layout) {
+  const auto asRead = static_cast<int32_t>(layout);
+  const auto count = static_cast<int32_t>(xkb_keymap_num_layouts_for_key(keymap, key));
+  if (asRead >= 0 || count == 0) return layout;  // no layouts: libxkbcommon finds no symbols
+  const int32_t remainder = asRead % count;      // in (-count, 0]
+  return static_cast<xkb_layout_index_t>(remainder == 0 ? 0 : count + remainder);
 }
 
 }  // namespace
@@ -23,7 +39,7 @@ int xkb_keymap_key_get_syms_by_level(struct xkb_keymap* keymap, xkb_keycode_t ke
     if (syms_out) *syms_out = nullptr;
     return 0;
   }
-  return real(keymap, key, layout, level, syms_out);
+  return real(keymap, key, WrapLayout(keymap, key, layout), level, syms_out);
 }
 
 void xkb_keymap_key_for_each(struct xkb_keymap* keymap, xkb_keymap_key_iter_t iter, void* data) {

@@ -1,6 +1,8 @@
 // The program's guard in front of libxkbcommon: a null keymap or state, as
 // SDL 2.26's Wayland driver passes for a keyboard whose keymap has not come
-// yet, gives "no symbols" instead of a crash; a real one gets libxkbcommon's
+// yet, gives "no symbols" instead of a crash; a layout that libxkbcommon
+// reads as negative, as SDL passes before the keyboard's layout is named,
+// wraps into the key's layouts; a real keymap otherwise gets libxkbcommon's
 // own answers.
 #include <gtest/gtest.h>
 #include <xkbcommon/xkbcommon.h>
@@ -29,14 +31,20 @@ TEST(XkbGuardTest, NullKeymapOrStateHasNoSymbols) {
   EXPECT_EQ(visited, 0);
 }
 
+using Context = std::unique_ptr<xkb_context, decltype(&xkb_context_unref)>;
+using Keymap = std::unique_ptr<xkb_keymap, decltype(&xkb_keymap_unref)>;
+
+// The system's default keymap (one layout).
+Keymap DefaultKeymap(xkb_context* context) {
+  return Keymap(xkb_keymap_new_from_names(context, nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS),
+                xkb_keymap_unref);
+}
+
 TEST(XkbGuardTest, RealKeymapIsAnsweredByLibxkbcommon) {
   KeepXkbGuard();
-  const std::unique_ptr<xkb_context, decltype(&xkb_context_unref)> context(
-      xkb_context_new(XKB_CONTEXT_NO_FLAGS), xkb_context_unref);
+  const Context context(xkb_context_new(XKB_CONTEXT_NO_FLAGS), xkb_context_unref);
   ASSERT_TRUE(context);
-  const std::unique_ptr<xkb_keymap, decltype(&xkb_keymap_unref)> keymap(
-      xkb_keymap_new_from_names(context.get(), nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS),
-      xkb_keymap_unref);
+  const Keymap keymap = DefaultKeymap(context.get());
   ASSERT_TRUE(keymap) << "no keymap from the system's XKB data (xkb-data)";
   const xkb_keysym_t* syms = nullptr;
   ASSERT_EQ(xkb_keymap_key_get_syms_by_level(keymap.get(), kSpaceKeycode, 0, 0, &syms), 1);
@@ -53,6 +61,23 @@ TEST(XkbGuardTest, RealKeymapIsAnsweredByLibxkbcommon) {
   EXPECT_NE(xkb_state_update_mask(state.get(), 1u << shift, 0, 0, 0, 0, 0), 0);
   ASSERT_EQ(xkb_state_key_get_syms(state.get(), kSpaceKeycode, &syms), 1);
   EXPECT_EQ(syms[0], static_cast<xkb_keysym_t>(XKB_KEY_space));
+}
+
+// Debian 12's libxkbcommon wrapped these one past the last layout and read
+// beyond the key's layouts.
+TEST(XkbGuardTest, LayoutReadAsNegativeWrapsIntoTheKeysLayouts) {
+  const Context context(xkb_context_new(XKB_CONTEXT_NO_FLAGS), xkb_context_unref);
+  ASSERT_TRUE(context);
+  const Keymap keymap = DefaultKeymap(context.get());
+  ASSERT_TRUE(keymap) << "no keymap from the system's XKB data (xkb-data)";
+  ASSERT_EQ(xkb_keymap_num_layouts_for_key(keymap.get(), kSpaceKeycode), 1u);
+  for (const xkb_layout_index_t layout :
+       {XKB_LAYOUT_INVALID, xkb_layout_index_t{0xfffffffe}, xkb_layout_index_t{0x80000000}}) {
+    const xkb_keysym_t* syms = nullptr;
+    ASSERT_EQ(xkb_keymap_key_get_syms_by_level(keymap.get(), kSpaceKeycode, layout, 0, &syms), 1)
+        << "layout " << layout;
+    EXPECT_EQ(syms[0], static_cast<xkb_keysym_t>(XKB_KEY_space)) << "layout " << layout;
+  }
 }
 
 }  // namespace
