@@ -1,8 +1,8 @@
 #include "programs/desktop/command_line.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
