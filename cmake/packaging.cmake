@@ -68,11 +68,16 @@ install(FILES ${QUENK_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES README.md data/copyright ${QUENK_GENERATED}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-include(cmake/server_packaging.cmake)
+if(QUENK_SERVER)
+  include(cmake/server_packaging.cmake)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL game server)
+set(CPACK_COMPONENTS_ALL game)
+if(QUENK_SERVER)
+  list(APPEND CPACK_COMPONENTS_ALL server)
+endif()
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME quenk)
 set(CPACK_PACKAGE_NAME quenk)
 set(CPACK_PACKAGE_VENDOR "Quenk")

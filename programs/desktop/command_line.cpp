@@ -1,11 +1,15 @@
 #include "programs/desktop/command_line.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
+
+#include "platform/input/controls.h"
 
 namespace {
 
@@ -18,25 +22,17 @@ constexpr std::string_view kUsage =
     "       quenk [--data-dir DIR | --user-data] --player [LINE]\n"
     "       quenk --help | --version\n";
 
-constexpr std::string_view kHelpBody =
+constexpr std::string_view kHelpIntro =
     "\n"
     "An arcade puzzle: a hoist runs under a rail, lowers its claw, grips letters\n"
     "and stars, and lays the letters in alphabetical order onto the trucks that\n"
     "drive past below, against the clock.\n"
-    "\n"
-    "Keys:\n"
-    "  arrow keys (held)  move the hoist left, right, up and down\n"
-    "  space              grip or release what lies between the claw's jaws\n"
-    "  Escape             in a stage: the quit dialog; on the title screen: leave\n"
-    "  Y / N              answer the quit dialog (Escape also means no)\n"
-    "  Alt+Enter          switch between full screen and a window\n"
-    "\n"
-    "Gamepad (any SDL knows, or SDL_GAMECONTROLLERCONFIG describes):\n"
-    "  d-pad, left stick  the arrow keys, held\n"
-    "  A (bottom button)  space\n"
-    "  B (right), Start   Escape\n"
-    "  Y (top), X (left)  Y and N in the quit dialog\n"
-    "\n"
+    "\n";
+
+constexpr std::string_view kGamepadHeading =
+    "Gamepad (any SDL knows, or SDL_GAMECONTROLLERCONFIG describes):\n";
+
+constexpr std::string_view kHelpOptions =
     "Options:\n"
     "  --window         start in a 320 x 240 window instead of full screen\n"
     "  --data-dir DIR   keep the best scores in DIR (made when missing)\n"
@@ -86,6 +82,31 @@ constexpr std::string_view kCredits =
     "Font Pack (https://int10h.org/oldschool-pc-fonts/), (c) 2015-2016 VileR,\n"
     "licensed under the Creative Commons Attribution-ShareAlike 4.0 International\n"
     "license (CC BY-SA 4.0, https://creativecommons.org/licenses/by-sa/4.0/).\n";
+
+// The help's column of keys and buttons; what they do starts past it.
+constexpr std::size_t kHelpKeyColumn = 19;
+
+void AppendHelpRow(std::string& text, std::string_view keys, std::string_view meaning) {
+  text += "  ";
+  text += keys;
+  text += std::string(keys.size() < kHelpKeyColumn ? kHelpKeyColumn - keys.size() : 1, ' ');
+  text += meaning;
+  text += '\n';
+}
+
+// The keys and the pad's buttons come from the one table of controls.
+std::string HelpText() {
+  std::string text = std::string(kUsage) + std::string(kHelpIntro) + "Keys:\n";
+  for (const KeyControl& control : kKeyControls) AppendHelpRow(text, control.keys, control.action);
+  text += "\n";
+  text += kGamepadHeading;
+  for (const PadControl& control : kPadControls) {
+    AppendHelpRow(text, control.shortButtons, control.keys);
+  }
+  text += "\n";
+  text += kHelpOptions;
+  return text;
+}
 
 CommandLine Ending(int status, std::string output, std::string errors) {
   CommandLine command;
@@ -256,7 +277,7 @@ CommandLine ReadCommandLine(int argc, const char* const argv[]) {
     } else if (IsServerOption(argument)) {
       if (auto error = ReadServerOption(command, argc, argv, i)) return *error;
     } else if (argument == "--help" || argument == "-h") {
-      return Ending(0, std::string(kUsage) + std::string(kHelpBody), "");
+      return Ending(0, HelpText(), "");
     } else if (argument == "--version") {
       return Ending(0, "quenk " QUENK_VERSION "\n" + std::string(kCredits), "");
     } else {
