@@ -1,6 +1,7 @@
 // The browser tests that matter, in Firefox too: the title, a stage started,
 // a held arrow, the quit dialog, a whole stage played, the best score stored
-// byte for byte and read back, a test gamepad given to the page, and the
+// byte for byte and read back (the storage asked to persist only once a
+// game set a best score), a test gamepad given to the page, and the
 // touch controls (asked for by the address: desktop Firefox's pointer is
 // not coarse) with two fingers at once.
 import { after, before, test } from "node:test";
@@ -28,14 +29,23 @@ after(async () => {
 const headColumns = async (count) =>
   (await player.lookAtPauses(page, count, kTickMs)).map((s) => s.head()[1]);
 
+// Asked at the start, Firefox would ask every first visitor to let the site
+// keep its data: the page asks only once a game has set a best score.
+const persistAsked = () => page.evaluate(() => window.persistAsked);
+
 test("the title, the stored best score, stage 1 and a held arrow", async () => {
   await player.waitFor(page, titleShown, "the title");
   const first = bytesOf("hi-score\r\n 1000\r\n");
   assert.deepEqual(await waitForStoredFile(page, player, "hiscore.txt", first), first);
   await storeFile(page, "hiscore.txt", "hi-score\r\n 100\r\n");
+  await page.evaluateOnNewDocument(() => {
+    window.persistAsked = 0;
+    navigator.storage.persist = async () => { window.persistAsked += 1; return false; };
+  });
   await page.reload();
   const stage = await startStage1(page, player);
   assert.ok(stage.shows(2, 21, " Hi-Score  00000100"), stage.text[1]);
+  assert.equal(await persistAsked(), 0, "the storage was asked to persist at the start");
   await page.keyboard.down("ArrowRight");
   const moving = await headColumns(5);
   await page.keyboard.up("ArrowRight");
@@ -66,6 +76,7 @@ test("a whole stage played, and the new best score stored byte for byte", async 
   await player.waitFor(page, titleShown, "the title after Y");
   const expected = bytesOf(`hi-score\r\n ${score}\r\n`);
   assert.deepEqual(await waitForStoredFile(page, player, "hiscore.txt", expected), expected);
+  await page.waitForFunction(() => window.persistAsked === 1);
 });
 
 test("a test gamepad starts stage 1 and moves the hoist", async () => {
