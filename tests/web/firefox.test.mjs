@@ -98,7 +98,7 @@ test("a test gamepad starts stage 1 and moves the hoist", async () => {
     await setButton(number, false);
   };
   await player.waitFor(page, titleShown, "the title");
-  await page.click("#pads");
+  await page.evaluate(() => window.dispatchEvent(new Event("gamepadconnected")));
   await tap(0);
   await player.waitFor(page, instructionsShown, "the instructions");
   await tap(2);
