@@ -181,15 +181,24 @@ test("a write the browser refuses is said once", async () => {
 
 // A first visit: where the site was visited before, its service worker
 // serves the program from its cache and the download cannot fail.
-test("a failed download says so and offers to try again", async (t) => {
+test("a download shows a loading sign; a failed one says so and offers to try again", async (t) => {
   const firstVisit = await launch();
   t.after(async () => {
     await firstVisit.context.close();
     fs.rmSync(firstVisit.dir, { recursive: true, force: true });
   });
   const page = await firstVisit.context.newPage();
-  await page.route("**/index.wasm", (route) => route.abort());
-  await page.goto(site.url);
+  let failDownload;
+  const held = new Promise((resolve) => { failDownload = resolve; });
+  await page.route("**/index.wasm", async (route) => {
+    await held;
+    await route.abort();
+  });
+  await page.goto(site.url, { waitUntil: "domcontentloaded" });  // the held download delays "load"
+  // The page says it loads while the program downloads.
+  assert.equal(await page.locator("#loading").textContent(), "Loading…");
+  assert.ok(await page.locator("#loading").isVisible());
+  failDownload();
   await page.locator("#ended").waitFor({ state: "visible" });
   assert.equal(await page.locator("#ended-text").textContent(), "The game could not be downloaded.");
   assert.equal(await page.locator("#again").textContent(), "Try again");
@@ -197,4 +206,5 @@ test("a failed download says so and offers to try again", async (t) => {
   // Trying again loads the page anew: its scripts run before it is looked at.
   await Promise.all([page.waitForEvent("load"), page.locator("#again").click()]);
   await player.waitFor(page, titleShown, "the title after trying again");
+  assert.equal(await page.locator("#loading").count(), 0, "the loading sign outlived the title");
 });
