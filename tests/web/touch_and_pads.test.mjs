@@ -239,11 +239,14 @@ describe("touch on a phone", () => {
     assert.deepEqual(view, [1, 0, 0, ""]);
   });
 
-  // Each control a finger can hit, whole inside the page and clear of the picture.
+  // Each control a finger can hit, whole inside the page and clear of the
+  // picture; between them, the picture at as many whole device pixels as fit
+  // (here 3 a CSS pixel: 640 x 360 leaves room for 960 x 720 device pixels).
   test("every control is at least 44 px each way, grip says it is the space bar", async () => {
     assert.match(await page.locator("#touch-grip").innerText(), /space bar/);
     await page.evaluate(() => { document.getElementById("ended").style.display = "flex"; });
-    for (const [width, height] of [[390, 844], [568, 320], [640, 360], [320, 568]]) {
+    const kRatio = 3;
+    for (const [width, height, scale] of [[390, 844], [568, 320], [640, 360, 3], [320, 568]]) {
       await page.setViewportSize({ width, height });
       await page.waitForFunction(([w, h]) => innerWidth === w && innerHeight === h, [width, height]);
       const boxes = await page.evaluate(() => Array.from(
@@ -257,6 +260,10 @@ describe("touch on a phone", () => {
                   `${width} x ${height}: outside the page: ${JSON.stringify(box)}`);
       }
       const picture = await page.locator("#screen").boundingBox();
+      if (scale) {
+        assert.deepEqual([picture.width * kRatio, picture.height * kRatio], [320 * scale, 240 * scale],
+                         `${width} x ${height}: the picture's size in device pixels`);
+      }
       for (const selector of ["#touch-dpad", "#touch-buttons"]) {
         const control = await page.locator(selector).boundingBox();
         const apart = control.x >= picture.x + picture.width - 0.5 ||
