@@ -9,7 +9,9 @@ import {
 } from "./harness.mjs";
 
 const kQuietMs = 1000;  // the least time between two things said
-const kPlayMs = 6000;
+const kPlayMs = 3000;
+const kToggles = 12;    // the quit dialog opened and closed, one key every
+const kToggleMs = 150;  // so often: the screen's text changes many times a second
 // A status line as the game draws it (row 2, row 29).
 const kStatusLine = /Score \d+ Hi-Score \d+|Time \d+/;
 
@@ -64,18 +66,25 @@ test("the canvas is an image with a name; the title is said in words", async () 
 test("play says the field at most once a second, without the status lines, which the button reads",
      async () => {
   await startStage1(page, player);
-  await page.evaluate(() => {
+  const start = await page.evaluate(() => {
     window.said = [];
     new MutationObserver(() => window.said.push({ at: performance.now(),
                                                   text: document.getElementById("screen-text").textContent }))
       .observe(document.getElementById("screen-text"), { childList: true, characterData: true, subtree: true });
+    return performance.now();
   });
-  // The test player grips and carries letters: the field's text changes at every tick.
+  // The test player plays (the status lines change every second), then the
+  // quit dialog comes and goes several times a second.
   const end = Date.now() + kPlayMs;
   await player.playUntil(page, () => Date.now() > end, kPlayMs + 5000);
-  const said = await page.evaluate(() => window.said);
-  assert.ok(said.length >= 2, `the changing field was said ${said.length} times`);
-  assert.ok(said.length <= kPlayMs / kQuietMs + 1, `said ${said.length} times in ${kPlayMs} ms`);
+  for (let i = 0; i < kToggles; i++) {
+    await page.keyboard.press(i % 2 === 0 ? "Escape" : "n");
+    await page.waitForTimeout(kToggleMs);
+  }
+  await player.waitFor(page, (s) => !dialogShown(s), "the field after N");
+  const [said, elapsed] = await page.evaluate((start) => [window.said, performance.now() - start], start);
+  assert.ok(said.length >= 3, `the changing screen was said ${said.length} times`);
+  assert.ok(said.length <= elapsed / kQuietMs + 1, `said ${said.length} times in ${Math.round(elapsed)} ms`);
   for (let i = 1; i < said.length; i++) {
     assert.ok(said[i].at - said[i - 1].at >= kQuietMs - 50,
               `said again after ${Math.round(said[i].at - said[i - 1].at)} ms`);
