@@ -1,9 +1,9 @@
 // The browser tests that matter, in Firefox too: the title, a stage started,
 // a held arrow, the quit dialog, a whole stage played, the best score stored
 // byte for byte and read back (the storage asked to persist only once a
-// game set a best score), a test gamepad given to the page, and the
+// game set a best score), a test gamepad given to the page, the
 // touch controls (asked for by the address: desktop Firefox's pointer is
-// not coarse) with two fingers at once.
+// not coarse) with two fingers at once, and a first visit's downloads.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import {
@@ -140,5 +140,25 @@ test("touch: grip and N to stage 1, a held direction with grip tapped, Esc and Y
     await player.waitFor(touchPage, titleShown, "the title after Y");
   } finally {
     await phone.browser.close();
+  }
+});
+
+// Firefox's HTTP cache is its own: the service worker's install takes the
+// visit's downloads from it too, so that a first visit moves each file once.
+test("a first visit asks the server for each of the site's files once", async () => {
+  const requests = new Map();  // path -> requests
+  const counted = await serveSite(undefined, requests);
+  const visit = await launchFirefox();
+  try {
+    const first = await visit.newPage();
+    await first.goto(counted.url);
+    await player.waitFor(first, titleShown, "the title");
+    await first.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+    const asked = Object.fromEntries(requests);
+    assert.deepEqual(Object.entries(asked).filter(([, count]) => count > 1), [], JSON.stringify(asked));
+    assert.equal((asked["/"] ?? 0) + (asked["/index.html"] ?? 0), 1, `the page: ${JSON.stringify(asked)}`);
+  } finally {
+    await visit.browser.close();
+    await counted.close();
   }
 });

@@ -76,7 +76,7 @@ test("a first visit asks the server for each of the site's files once", async (t
   });
   const page = await openGame(firstVisit.context, site.url);
   await player.waitFor(page, titleShown, "the title");
-  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
   const kept = await page.evaluate(async () => {
     const cache = await caches.open((await caches.keys()).find((name) => name.startsWith("quenk-")));
     return (await cache.keys()).map((request) => new URL(request.url).pathname).sort();
