@@ -176,8 +176,8 @@ async function startBare(page, url, scale, rects, lapMs) {
   await page.evaluate(([scale, rects, lapMs]) => Bare.start(scale, rects, lapMs), [scale, rects, lapMs]);
 }
 
-// The title with a gamepad connected, nothing pressed: the page looks for
-// pads once asked by its button, and the browser then polls the devices too.
+// The title with a gamepad connected, nothing pressed: the page reads the
+// pads once the browser says one is connected, and the browser polls them too.
 async function padIdleUsage(page, profile) {
   await page.goto(server.url);
   await player.waitFor(page, titleShown, "the title");
@@ -187,7 +187,7 @@ async function padIdleUsage(page, profile) {
                   timestamp: 0, axes: [0, 0, 0, 0], buttons };
     Object.defineProperty(Navigator.prototype, "getGamepads", { value: () => [pad] });
   });
-  await page.click("#pads");
+  await page.evaluate(() => window.dispatchEvent(new Event("gamepadconnected")));
   await waitUntil(Date.now() + kSettleMs);
   return usage(page, profile, kCpuSeconds, waitUntil);
 }

@@ -60,7 +60,7 @@ target_link_options(quenk PRIVATE
   "-sASYNCIFY_REMOVE=[\"${QUENK_NEVER_SLEEP_LIST}\"]"
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
   -sENVIRONMENT=web
-  -sEXPORTED_RUNTIME_METHODS=stringToUTF8,FS,addRunDependency,removeRunDependency)
+  -sEXPORTED_RUNTIME_METHODS=stringToUTF8,UTF8ToString,FS,addRunDependency,removeRunDependency)
 
 # The page is written by hand (it loads index.js), not generated: Debian's
 # emcc fails to minify a generated one. Its own scripts, styles and other

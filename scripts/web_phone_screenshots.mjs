@@ -1,5 +1,6 @@
 // Makes the README's pictures of the web version on a phone: stage 1 in a
-// 390 x 844 page of the real headless Chromium with touch, portrait and
+// 360 x 640 page (3 device pixels per CSS pixel) of the real headless
+// Chromium with touch, portrait and
 // landscape, played by the test player until the claw holds a letter.
 //   node scripts/web_phone_screenshots.mjs SITE_DIR WEB_PLAYER
 // (after the web and debug builds and `npm ci` in tests/web). Writes
@@ -11,7 +12,7 @@ import { launch, openGame, Player, serveSite, startStage1 } from "../tests/web/h
 const [site, webPlayer] = process.argv.slice(2);
 const docs = path.join(path.dirname(fileURLToPath(import.meta.url)), "..", "docs");
 const kPlayMs = 30000;
-const kPortrait = { width: 390, height: 844 };
+const kPortrait = { width: 360, height: 640 };
 
 const clawHoldsALetter = (screen) => {
   const head = screen.head();
@@ -20,7 +21,7 @@ const clawHoldsALetter = (screen) => {
 
 const server = await serveSite(path.resolve(site));
 const { context } = await launch(undefined, {
-  viewport: kPortrait, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
+  viewport: kPortrait, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
 });
 const player = new Player(webPlayer);
 try {

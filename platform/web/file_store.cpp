@@ -41,7 +41,7 @@ EM_ASYNC_JS(void, quenk_store_end, (const char* file), {
   }
   const read = Module.quenkRead;
   const same = bytes && read && bytes.length === read.length && bytes.every((b, i) => b === read[i]);
-  if (bytes && !same) await Quenk.store.write(path, bytes);
+  if (bytes && !same) await Quenk.store.write(path, bytes, read);
   const release = Module.quenkRelease;
   Module.quenkRelease = null;
   if (release) release();

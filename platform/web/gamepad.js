@@ -1,15 +1,12 @@
 // Gamepads (the Gamepad API's standard mapping) and the touch controls reach
 // the game as each of its pauses ends, as pads of the shared pad mapping
 // (platform/input/pad_mapping.h): the game reads its keys right after, so a
-// press during a pause reaches the next tick, as a key does, and no timer
-// runs while nothing is connected.
-// Once a page listens for gamepads or asks for them, the browser polls the
-// devices hundreds of times a second for as long as the page is shown
-// (Chromium: some 0.7 % of a core), whether any is connected or not. So the
-// page looks for pads only where one was used here before, or once the
-// player asks with the bar's "gamepad" button.
-const kPadsUsedKey = "quenk.padsUsed";
-
+// press during a pause reaches the next tick, as a key does.
+// The browser tells a page of a pad (`gamepadconnected`) once one of its
+// buttons is pressed while the page is shown, its own consent: the page
+// listens from the start, so a pad works from its first press, and asks for
+// no pad and runs no timer of its own until one is connected. (Chromium
+// polls the devices itself from the moment a page listens.)
 const QuenkPads = {
   // The standard mapping's button numbers for PadButton 0 to 8: bottom,
   // right, left and top face buttons, Start, then the direction pad.
@@ -17,31 +14,34 @@ const QuenkPads = {
   kAxisUnits: 1000,
   sources: [],   // more pads, such as the touch controls: each gives its PadButton bits
   given: 0,      // pads given at the last reading, so that letting go is read once
-  looking: false,
-  seenOne: false,
+  looking: false,  // a pad was connected: the page reads pads from now on
 
-  look() {
-    if (this.looking) return;
+  // A pad was connected: the help tells its buttons from now on.
+  connect() {
     this.looking = true;
-    document.documentElement.classList.add("pads-looked-for");
-    window.addEventListener("gamepadconnected", () => {
-      this.seen();
-      Quenk.padsChanged();
-    });
+    document.documentElement.classList.add("pad");
     if (Quenk.padsChanged) Quenk.padsChanged();
+    if (this.gameOver) this.restartOnPress();
   },
 
-  // A pad is connected: the help tells its buttons, and the next visit
-  // looks for pads at once. Once: storing is slow, and pads are read often.
-  seen() {
-    if (this.seenOne) return;
-    this.seenOne = true;
-    document.documentElement.classList.add("pad");
-    try {
-      localStorage.setItem(kPadsUsedKey, "1");
-    } catch {
-      // no storage: the button asks again next time
-    }
+  // The ended page reads the pads itself, only while a pad is connected: a
+  // button pressed, once every button was let go (the press that ended the
+  // game may still be held), starts the game again as "Play again" does.
+  kRestartLookMs: 50,
+  restartTimer: 0,
+  gameOver: false,
+  restartOnPress() {
+    if (this.restartTimer) return;
+    let allUp = false;
+    this.restartTimer = setInterval(() => {
+      const pressed = this.connected().some((pad) => pad.buttons.some((button) => button.pressed));
+      if (!pressed) {
+        allUp = true;
+      } else if (allUp) {
+        clearInterval(this.restartTimer);
+        document.getElementById("again").click();
+      }
+    }, this.kRestartLookMs);
   },
 
   connected() {
@@ -69,7 +69,6 @@ const QuenkPads = {
       Module._quenk_pad(this.bitsOf(pad), this.axis(pad, 0), this.axis(pad, 1));
       given += 1;
     }
-    if (given > 0) this.seen();
     for (const source of this.sources) {
       Module._quenk_pad(source(), 0, 0);
       given += 1;
@@ -85,22 +84,12 @@ Quenk.pauseEndHooks.push(() => QuenkPads.read());
 Quenk.padsPresent = () => QuenkPads.sources.length > 0 || QuenkPads.given > 0 ||
   QuenkPads.connected().length > 0;
 Quenk.readPads = () => QuenkPads.read();
+window.addEventListener("gamepadconnected", () => QuenkPads.connect());
 {
-  const button = document.createElement("button");
-  button.id = "pads";
-  button.textContent = "gamepad";
-  button.title = "Use a gamepad: press one of its buttons after this";
-  button.addEventListener("click", () => {
-    QuenkPads.look();
-    Quenk.note("Press a button on the gamepad to use it.");
-    document.getElementById("screen").focus();
-  });
-  document.getElementById("full-screen").before(button);
-  let used = null;
-  try {
-    used = localStorage.getItem(kPadsUsedKey);
-  } catch {
-    // no storage: nothing remembered
-  }
-  if (used) QuenkPads.look();
+  const plainEnded = Quenk.ended.bind(Quenk);
+  Quenk.ended = (status) => {
+    plainEnded(status);
+    QuenkPads.gameOver = true;
+    if (QuenkPads.looking) QuenkPads.restartOnPress();
+  };
 }

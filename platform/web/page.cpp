@@ -8,6 +8,7 @@ namespace {
 EM_JS(void, quenk_page_beep, (), { Quenk.beep(); });
 EM_JS(void, quenk_page_started, (), { Quenk.started(); });
 EM_JS(void, quenk_page_ended, (int status), { Quenk.ended(status); });
+EM_JS(void, quenk_page_screen_drawn, (), { Quenk.screenDrawn(); });
 EM_JS(void, quenk_page_pause, (int ms), { Quenk.paused(ms); });
 EM_JS(void, quenk_page_pause_ends, (), { Quenk.pauseEnds(); });
 EM_ASYNC_JS(void, quenk_page_sleep_until_key, (int ms), { await Quenk.sleepUntilKey(ms); });
@@ -25,6 +26,10 @@ void PageGameStarted() {
 
 void PageGameEnded(int status) {
   quenk_page_ended(status);
+}
+
+void PageScreenDrawn() {
+  quenk_page_screen_drawn();
 }
 
 void PagePause(int32_t ms) {

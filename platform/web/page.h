@@ -15,6 +15,9 @@ void PageGameStarted();
 // The program ended: the page says so and offers to start it again.
 void PageGameEnded(int status);
 
+// The game drew a screen that differs from the last one shown.
+void PageScreenDrawn();
+
 // The game is about to wait `ms` milliseconds.
 void PagePause(int32_t ms);
 

@@ -18,10 +18,15 @@ int32_t lastPauseMs = 0;
 // the first pause shows the cleared screen.
 void Open() {}
 
+// Draws what changed; the page hears of a new picture (its text is read out).
+void Present() {
+  if (PresentChangedRows(Core())) PageScreenDrawn();
+}
+
 // The browser draws and takes events only while the game waits: every
 // pause shows what changed, then yields to the page.
 void Pause(int32_t ms) {
-  PresentChangedRows(Core());
+  Present();
   PagePause(ms);
   lastPauseMs = ms;
   // A timer may wake a little early by the page's clock; a recording's
@@ -64,13 +69,13 @@ int RunWithWebBackend(int (*program)()) {
                      .waitForKey = WaitForKey});
   PageGameStarted();
   const int status = program();
-  PresentChangedRows(Core());
+  Present();
   PageGameEnded(status);
   return status;
 }
 
 void EndWebProgramAsleep(int status) {
-  PresentChangedRows(Core());
+  Present();
   PageGameEnded(status);
   for (;;) quenk_page_sleep_for_good();
 }

@@ -1,8 +1,9 @@
 // The browser tests that matter, in Firefox too: the title, a stage started,
 // a held arrow, the quit dialog, a whole stage played, the best score stored
-// byte for byte and read back, a test gamepad given to the page, and the
+// byte for byte and read back (the storage asked to persist only once a
+// game set a best score), a test gamepad given to the page, the
 // touch controls (asked for by the address: desktop Firefox's pointer is
-// not coarse) with two fingers at once.
+// not coarse) with two fingers at once, and a first visit's downloads.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import {
@@ -28,14 +29,23 @@ after(async () => {
 const headColumns = async (count) =>
   (await player.lookAtPauses(page, count, kTickMs)).map((s) => s.head()[1]);
 
+// Asked at the start, Firefox would ask every first visitor to let the site
+// keep its data: the page asks only once a game has set a best score.
+const persistAsked = () => page.evaluate(() => window.persistAsked);
+
 test("the title, the stored best score, stage 1 and a held arrow", async () => {
   await player.waitFor(page, titleShown, "the title");
   const first = bytesOf("hi-score\r\n 1000\r\n");
   assert.deepEqual(await waitForStoredFile(page, player, "hiscore.txt", first), first);
   await storeFile(page, "hiscore.txt", "hi-score\r\n 100\r\n");
+  await page.evaluateOnNewDocument(() => {
+    window.persistAsked = 0;
+    navigator.storage.persist = async () => { window.persistAsked += 1; return false; };
+  });
   await page.reload();
   const stage = await startStage1(page, player);
   assert.ok(stage.shows(2, 21, " Hi-Score  00000100"), stage.text[1]);
+  assert.equal(await persistAsked(), 0, "the storage was asked to persist at the start");
   await page.keyboard.down("ArrowRight");
   const moving = await headColumns(5);
   await page.keyboard.up("ArrowRight");
@@ -66,6 +76,7 @@ test("a whole stage played, and the new best score stored byte for byte", async 
   await player.waitFor(page, titleShown, "the title after Y");
   const expected = bytesOf(`hi-score\r\n ${score}\r\n`);
   assert.deepEqual(await waitForStoredFile(page, player, "hiscore.txt", expected), expected);
+  await page.waitForFunction(() => window.persistAsked === 1);
 });
 
 test("a test gamepad starts stage 1 and moves the hoist", async () => {
@@ -87,7 +98,7 @@ test("a test gamepad starts stage 1 and moves the hoist", async () => {
     await setButton(number, false);
   };
   await player.waitFor(page, titleShown, "the title");
-  await page.click("#pads");
+  await page.evaluate(() => window.dispatchEvent(new Event("gamepadconnected")));
   await tap(0);
   await player.waitFor(page, instructionsShown, "the instructions");
   await tap(2);
@@ -129,5 +140,25 @@ test("touch: grip and N to stage 1, a held direction with grip tapped, Esc and Y
     await player.waitFor(touchPage, titleShown, "the title after Y");
   } finally {
     await phone.browser.close();
+  }
+});
+
+// Firefox's HTTP cache is its own: the service worker's install takes the
+// visit's downloads from it too, so that a first visit moves each file once.
+test("a first visit asks the server for each of the site's files once", async () => {
+  const requests = new Map();  // path -> requests
+  const counted = await serveSite(undefined, requests);
+  const visit = await launchFirefox();
+  try {
+    const first = await visit.newPage();
+    await first.goto(counted.url);
+    await player.waitFor(first, titleShown, "the title");
+    await first.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+    const asked = Object.fromEntries(requests);
+    assert.deepEqual(Object.entries(asked).filter(([, count]) => count > 1), [], JSON.stringify(asked));
+    assert.equal((asked["/"] ?? 0) + (asked["/index.html"] ?? 0), 1, `the page: ${JSON.stringify(asked)}`);
+  } finally {
+    await visit.browser.close();
+    await counted.close();
   }
 });

@@ -137,7 +137,7 @@ test("Tab and Shift+Tab move between the picture and the page's controls, Enter 
   const focused = () => page.evaluate(() => document.activeElement.id);
   const controls = await page.evaluate(() => Array.from(document.querySelectorAll("#bar button"))
     .filter((button) => !button.disabled && button.offsetParent !== null).map((button) => button.id));
-  assert.ok(controls.includes("pads") && controls.includes("full-screen"), `${controls}`);
+  assert.ok(controls.includes("say-status") && controls.includes("full-screen"), `${controls}`);
   await page.locator("#screen").focus();
   const forward = [];
   for (const _ of controls) {
@@ -148,12 +148,12 @@ test("Tab and Shift+Tab move between the picture and the page's controls, Enter 
   for (const _ of controls) await page.keyboard.press("Shift+Tab");
   assert.equal(await focused(), "screen");
   // A focused control keeps the game's keys: Escape opens no quit dialog.
-  await page.locator("#pads").focus();
+  await page.locator("#say-status").focus();
   await page.keyboard.press("Escape");
   await player.lookAtPauses(page, 3, kTickMs);
   assert.ok(!dialogShown(await player.look(page, kTickMs)), "the game read a control's key");
   await page.keyboard.press("Enter");
-  await page.waitForFunction(() => document.documentElement.classList.contains("pads-looked-for"));
+  await page.waitForFunction(() => /^Score /.test(document.getElementById("screen-text").textContent));
   assert.equal(await focused(), "screen", "pressing a control gives the keys back to the game");
   await page.locator("#full-screen").focus();
   await page.keyboard.press("Space");

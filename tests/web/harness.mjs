@@ -21,9 +21,12 @@ const kChromiumFlags = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no
   "--disable-background-networking", "--disable-component-update", "--disable-sync"];
 export const kTickMs = 90;
 
-export function serveSite(root = process.env.QUENK_SITE) {
+// `requests`, where given, counts the requests for each path.
+export function serveSite(root = process.env.QUENK_SITE, requests = null) {
   const server = http.createServer((request, response) => {
-    const name = new URL(request.url, "http://localhost").pathname.replace(/^\/$/, "/index.html");
+    const asked = new URL(request.url, "http://localhost").pathname;
+    if (requests) requests.set(asked, (requests.get(asked) ?? 0) + 1);
+    const name = asked.replace(/^\/$/, "/index.html");
     const file = path.join(root, path.normalize(name));
     fs.readFile(file, (error, data) => {
       if (error || !file.startsWith(root)) {

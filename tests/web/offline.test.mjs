@@ -17,8 +17,8 @@ const kRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../.."
 let copy, browser, player;
 const servers = [];  // closed at the end too, so that a failed test still ends the file
 
-async function serve() {
-  const site = await serveSite(copy);
+async function serve(requests = null) {
+  const site = await serveSite(copy, requests);
   servers.push(site);
   return site;
 }
@@ -63,6 +63,31 @@ async function workerInCharge(page) {
   if (!await page.evaluate(() => navigator.serviceWorker.controller !== null)) await page.reload();
   assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null));
 }
+
+// The service worker installing takes what the visit has just downloaded
+// from the HTTP cache: a first visit moves each file once, not twice.
+test("a first visit asks the server for each of the site's files once", async (t) => {
+  const requests = new Map();  // path -> requests
+  const site = await serve(requests);
+  const firstVisit = await launch();
+  t.after(async () => {
+    await firstVisit.context.close();
+    fs.rmSync(firstVisit.dir, { recursive: true, force: true });
+  });
+  const page = await openGame(firstVisit.context, site.url);
+  await player.waitFor(page, titleShown, "the title");
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+  const kept = await page.evaluate(async () => {
+    const cache = await caches.open((await caches.keys()).find((name) => name.startsWith("quenk-")));
+    return (await cache.keys()).map((request) => new URL(request.url).pathname).sort();
+  });
+  const files = fs.readdirSync(copy).filter((name) => name !== "sw.js").map((name) => "/" + name);
+  assert.deepEqual(kept, ["/", ...files].sort(), "the worker did not keep every file");
+  const asked = Object.fromEntries(requests);
+  assert.deepEqual(Object.entries(asked).filter(([, count]) => count > 1), [], JSON.stringify(asked));
+  assert.equal((asked["/"] ?? 0) + (asked["/index.html"] ?? 0), 1, `the page: ${JSON.stringify(asked)}`);
+  await page.close();
+});
 
 test("after one visit the title shows and a stage plays with the server gone", async () => {
   const site = await serve();

@@ -48,8 +48,17 @@ async function quitGame(page) {
   return dialog;
 }
 
-test("two tabs: the higher best score is kept, and a tab shows the one it loaded", async () => {
-  const a = await openTab();
+// Asking the browser to keep the site's storage (Firefox asks the player) only
+// once a game has set a best score: never at the start.
+const countPersistAsked = () => {
+  window.persistAsked = 0;
+  if (navigator.storage) navigator.storage.persist = async () => { window.persistAsked += 1; return false; };
+};
+const persistAsked = (page) => page.evaluate(() => window.persistAsked);
+
+test("two tabs: the higher best score is kept, and a tab shows the one it loaded; storage kept after it",
+     async () => {
+  const a = await openTab(countPersistAsked);
   await player.waitFor(a, titleShown, "the title in tab A");
   await storeFile(a, "hiscore.txt", "hi-score\r\n 0\r\n");
   await a.reload();
@@ -59,10 +68,12 @@ test("two tabs: the higher best score is kept, and a tab shows the one it loaded
 
   await a.bringToFront();
   await startStage1(a, player);
+  assert.equal(await persistAsked(a), 0, "the storage was asked to persist at the start");
   await player.playUntil(a, (s) => score(s) > 0, kScoreMs);
   const best = score(await quitGame(a));
   const bestBytes = bytesOf(`hi-score\r\n ${best}\r\n`);
   assert.deepEqual(await waitForStoredFile(a, player, "hiscore.txt", bestBytes), bestBytes);
+  await a.waitForFunction(() => window.persistAsked === 1);
 
   // Tab B loaded 0 and ends a game at 0: its save must not lower the store.
   await b.bringToFront();
@@ -142,15 +153,13 @@ test("a database that never answers is given up after a few seconds", async () =
   await page.close();
 });
 
-test("a write the browser refuses is said once; the site's storage is asked to persist", async () => {
+test("a write the browser refuses is said once", async () => {
   // An empty stored file, which the start rewrites with 1000.
   const helper = await openTab();
   await player.waitFor(helper, titleShown, "the title in the helper tab");
   await storeFile(helper, "hiscore.txt", "");
   await helper.close();
   const page = await openTab(() => {
-    window.persistAsked = 0;
-    if (navigator.storage) navigator.storage.persist = async () => { window.persistAsked += 1; return false; };
     IDBObjectStore.prototype.put = function () {
       throw new DOMException("the quota is used up", "QuotaExceededError");
     };
@@ -165,7 +174,6 @@ test("a write the browser refuses is said once; the site's storage is asked to p
     await Quenk.store.write("/quenk/hiscore.txt", new Uint8Array([1]));
   });
   assert.equal(await page.locator("#note").textContent(), "");
-  assert.equal(await page.evaluate(() => window.persistAsked), 1);
   const stage = await startStage1(page, player);
   assert.ok(stage.shows(2, 21, " Hi-Score  00001000"), stage.text[1]);
   await page.close();
@@ -173,15 +181,24 @@ test("a write the browser refuses is said once; the site's storage is asked to p
 
 // A first visit: where the site was visited before, its service worker
 // serves the program from its cache and the download cannot fail.
-test("a failed download says so and offers to try again", async (t) => {
+test("a download shows a loading sign; a failed one says so and offers to try again", async (t) => {
   const firstVisit = await launch();
   t.after(async () => {
     await firstVisit.context.close();
     fs.rmSync(firstVisit.dir, { recursive: true, force: true });
   });
   const page = await firstVisit.context.newPage();
-  await page.route("**/index.wasm", (route) => route.abort());
-  await page.goto(site.url);
+  let failDownload;
+  const held = new Promise((resolve) => { failDownload = resolve; });
+  await page.route("**/index.wasm", async (route) => {
+    await held;
+    await route.abort();
+  });
+  await page.goto(site.url, { waitUntil: "domcontentloaded" });  // the held download delays "load"
+  // The page says it loads while the program downloads.
+  assert.equal(await page.locator("#loading").textContent(), "Loading…");
+  assert.ok(await page.locator("#loading").isVisible());
+  failDownload();
   await page.locator("#ended").waitFor({ state: "visible" });
   assert.equal(await page.locator("#ended-text").textContent(), "The game could not be downloaded.");
   assert.equal(await page.locator("#again").textContent(), "Try again");
@@ -189,4 +206,5 @@ test("a failed download says so and offers to try again", async (t) => {
   // Trying again loads the page anew: its scripts run before it is looked at.
   await Promise.all([page.waitForEvent("load"), page.locator("#again").click()]);
   await player.waitFor(page, titleShown, "the title after trying again");
+  assert.equal(await page.locator("#loading").count(), 0, "the loading sign outlived the title");
 });

@@ -1,6 +1,7 @@
 // The page played without a keyboard: a test gamepad given to the page
-// (navigator.getGamepads answered by the test), which the page asks for only
-// once the player wants a pad or has used one here, and, on a phone-sized page
+// (navigator.getGamepads answered by the test, and its `gamepadconnected`
+// sent as the browser sends it at a pad's first press), which the page asks
+// for only once one is connected, and, on a phone-sized page
 // with touch, fingers on the touch controls through the DevTools protocol,
 // several at once.
 import { after, before, describe, test } from "node:test";
@@ -39,12 +40,6 @@ describe("a gamepad", () => {
       window.testPad = { id: "test pad", index: 0, connected: true, mapping: "standard",
                          timestamp: 0, axes: [0, 0, 0, 0], buttons };
       window.padAsks = 0;
-      window.padsStored = 0;  // a pad remembered in localStorage, each time
-      const setItem = Storage.prototype.setItem;
-      Storage.prototype.setItem = function (key, value) {
-        if (key === "quenk.padsUsed") window.padsStored += 1;
-        return setItem.call(this, key, value);
-      };
       Object.defineProperty(Navigator.prototype, "getGamepads", {
         value: () => {
           window.padAsks += 1;
@@ -55,28 +50,26 @@ describe("a gamepad", () => {
     page = await openGame(browser.context, site.url);
   });
 
-  // Asking makes the browser poll the devices for as long as the page is shown.
-  test("the page asks for no pad until the player's button does", async () => {
+  // Until a pad is connected the page costs nothing: it asks for none.
+  test("the page asks for no pad until one is connected; its first press works", async () => {
     await player.waitFor(page, titleShown, "the title");
     await page.waitForTimeout(500);  // the title's own pauses and its sleep
-    assert.equal(await page.evaluate(() => window.padAsks), 0, "asked for pads unasked");
-    await page.click("#pads");
-    assert.equal(await page.locator("#pads").isVisible(), false, "the button stayed");
-    assert.match(await page.locator("#note").innerText(), /Press a button on the gamepad/);
-    // The game sleeps on its title: a press alone must wake it, with
-    // nothing here waiting for its pauses (Y is no key the title takes).
+    assert.equal(await page.evaluate(() => window.padAsks), 0, "asked for pads unconnected");
+    // The game sleeps on its title: the press that connects the pad must
+    // wake it, with nothing here waiting for its pauses (Y is no key the
+    // title takes).
     const pausesAsleep = await page.evaluate(() => Quenk.pauses);
     await setButton(3, true);
+    await connect();
     await page.waitForTimeout(300);
     await setButton(3, false);
     const pausesAfter = await page.evaluate(() => Quenk.pauses);
-    assert.ok(pausesAfter > pausesAsleep, "the pad's press did not wake the sleeping game");
-    // Read every 10 ms meanwhile, the pad is remembered once, not at each reading.
-    assert.equal(await page.evaluate(() => window.padsStored), 1);
+    assert.ok(pausesAfter > pausesAsleep, "the pad's first press did not wake the sleeping game");
   });
 
   after(async () => browser?.context.close());
 
+  const connect = () => page.evaluate(() => window.dispatchEvent(new Event("gamepadconnected")));
   const setButton = (number, pressed) => page.evaluate(([number, pressed]) => {
     Object.assign(window.testPad.buttons[number], { pressed, value: pressed ? 1 : 0 });
   }, [number, pressed]);
@@ -124,12 +117,18 @@ describe("a gamepad", () => {
     assert.match(await page.locator("#how").innerText(), /^Pad: .*A grips/);
   });
 
-  test("a pad used here is looked for at once on the next visit", async () => {
-    await page.reload();
-    await player.waitFor(page, titleShown, "the title");
+  test("B on the title ends the game; a pad button starts it again", async () => {
+    await setButton(1, true);
+    await page.locator("#ended").waitFor({ state: "visible" });
+    await page.waitForTimeout(300);  // B still held: no new game yet
+    assert.ok(await page.locator("#ended").isVisible(), "the press that ended the game restarted it");
+    await setButton(1, false);
+    await page.waitForTimeout(200);
+    await Promise.all([page.waitForEvent("load"), setButton(0, true)]);
+    await player.waitFor(page, titleShown, "the title of the new game");
+    await connect();
     await tap(0);
     await player.waitFor(page, instructionsShown, "the instructions");
-    assert.equal(await page.locator("#pads").isVisible(), false, "the button asks again");
   });
 });
 
@@ -240,11 +239,14 @@ describe("touch on a phone", () => {
     assert.deepEqual(view, [1, 0, 0, ""]);
   });
 
-  // Each control a finger can hit, whole inside the page and clear of the picture.
+  // Each control a finger can hit, whole inside the page and clear of the
+  // picture; between them, the picture at as many whole device pixels as fit
+  // (here 3 a CSS pixel: 640 x 360 leaves room for 960 x 720 device pixels).
   test("every control is at least 44 px each way, grip says it is the space bar", async () => {
     assert.match(await page.locator("#touch-grip").innerText(), /space bar/);
     await page.evaluate(() => { document.getElementById("ended").style.display = "flex"; });
-    for (const [width, height] of [[390, 844], [568, 320], [640, 360], [320, 568]]) {
+    const kRatio = 3;
+    for (const [width, height, scale] of [[390, 844], [568, 320], [640, 360, 3], [320, 568]]) {
       await page.setViewportSize({ width, height });
       await page.waitForFunction(([w, h]) => innerWidth === w && innerHeight === h, [width, height]);
       const boxes = await page.evaluate(() => Array.from(
@@ -258,6 +260,10 @@ describe("touch on a phone", () => {
                   `${width} x ${height}: outside the page: ${JSON.stringify(box)}`);
       }
       const picture = await page.locator("#screen").boundingBox();
+      if (scale) {
+        assert.deepEqual([picture.width * kRatio, picture.height * kRatio], [320 * scale, 240 * scale],
+                         `${width} x ${height}: the picture's size in device pixels`);
+      }
       for (const selector of ["#touch-dpad", "#touch-buttons"]) {
         const control = await page.locator(selector).boundingBox();
         const apart = control.x >= picture.x + picture.width - 0.5 ||

@@ -1,0 +1,106 @@
+// The screen in words for screen readers, read from Chromium's accessibility
+// tree: the canvas an image with a name, and a polite live region saying the
+// title and the quit dialog; in play it says the field at most once a second
+// and leaves the status lines out, which the bar's "status" button reads.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import {
+  dialogShown, launch, openGame, Player, serveSite, startStage1, titleShown,
+} from "./harness.mjs";
+
+const kQuietMs = 1000;  // the least time between two things said
+const kPlayMs = 3000;
+const kToggles = 12;    // the quit dialog opened and closed, one key every
+const kToggleMs = 150;  // so often: the screen's text changes many times a second
+// A status line as the game draws it (row 2, row 29).
+const kStatusLine = /Score \d+ Hi-Score \d+|Time \d+/;
+
+let site, browser, page, player;
+
+before(async () => {
+  site = await serveSite();
+  browser = await launch();
+  player = new Player();
+  page = await openGame(browser.context, site.url);
+});
+
+after(async () => {
+  player?.close();
+  await browser?.context.close();
+  await site?.close();
+});
+
+// What the accessibility tree holds: each polite live region's text, and the
+// canvas's role and name.
+async function accessibility() {
+  const session = await browser.context.newCDPSession(page);
+  const { nodes } = await session.send("Accessibility.getFullAXTree");
+  await session.detach();
+  const byId = new Map(nodes.map((node) => [node.nodeId, node]));
+  const textOf = (node) => node.role?.value === "StaticText" ? node.name?.value ?? "" :
+    (node.childIds ?? []).map((id) => byId.get(id)).filter(Boolean).map(textOf).join("\n");
+  const polite = (node) => node?.properties?.some((p) => p.name === "live" && p.value.value === "polite");
+  const regions = nodes.filter((node) => polite(node) && !polite(byId.get(node.parentId)) &&
+                                         node.role?.value !== "StaticText")
+    .map(textOf);
+  const canvas = nodes.find((node) => node.name?.value?.startsWith("Quenk, the game's screen"));
+  return { regions, canvasRole: canvas?.role?.value };
+}
+
+async function saidInTree(words, what) {
+  let tree = null;
+  for (const end = Date.now() + 5000; Date.now() < end;) {
+    tree = await accessibility();
+    if (tree.regions.some((text) => words.every((word) => text.includes(word)))) return tree;
+    await page.waitForTimeout(100);
+  }
+  assert.fail(`${what} was not said; the live regions held:\n${tree.regions.join("\n---\n")}`);
+}
+
+test("the canvas is an image with a name; the title is said in words", async () => {
+  await player.waitFor(page, titleShown, "the title");
+  const tree = await saidInTree(["press space key", "free movement version"], "the title");
+  assert.equal(tree.canvasRole, "image");
+});
+
+test("play says the field at most once a second, without the status lines, which the button reads",
+     async () => {
+  await startStage1(page, player);
+  const start = await page.evaluate(() => {
+    window.said = [];
+    new MutationObserver(() => window.said.push({ at: performance.now(),
+                                                  text: document.getElementById("screen-text").textContent }))
+      .observe(document.getElementById("screen-text"), { childList: true, characterData: true, subtree: true });
+    return performance.now();
+  });
+  // The test player plays (the status lines change every second), then the
+  // quit dialog comes and goes several times a second.
+  const end = Date.now() + kPlayMs;
+  await player.playUntil(page, () => Date.now() > end, kPlayMs + 5000);
+  for (let i = 0; i < kToggles; i++) {
+    await page.keyboard.press(i % 2 === 0 ? "Escape" : "n");
+    await page.waitForTimeout(kToggleMs);
+  }
+  await player.waitFor(page, (s) => !dialogShown(s), "the field after N");
+  const [said, elapsed] = await page.evaluate((start) => [window.said, performance.now() - start], start);
+  assert.ok(said.length >= 3, `the changing screen was said ${said.length} times`);
+  assert.ok(said.length <= elapsed / kQuietMs + 1, `said ${said.length} times in ${Math.round(elapsed)} ms`);
+  for (let i = 1; i < said.length; i++) {
+    assert.ok(said[i].at - said[i - 1].at >= kQuietMs - 50,
+              `said again after ${Math.round(said[i].at - said[i - 1].at)} ms`);
+  }
+  for (const { text } of said) assert.doesNotMatch(text, kStatusLine);
+
+  await page.click("#say-status");
+  const status = await page.locator("#screen-text").textContent();
+  assert.match(status, /^Score \d{8} Hi-Score \d{8}\nTime \d{3}( \+\d+ sec)? Stage 01$/);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
+});
+
+test("the quit dialog is said", async () => {
+  await page.keyboard.press("Escape");
+  await player.waitFor(page, dialogShown, "the quit dialog");
+  await saidInTree(["QUIT? [Y/N]"], "the quit dialog");
+  await page.keyboard.press("n");
+  await player.waitFor(page, (s) => !dialogShown(s), "the field after N");
+});
