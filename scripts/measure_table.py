@@ -7,9 +7,9 @@ BENCH_JSON is Google Benchmark's JSON output (medians of repetitions; CPU
 time, since other work on the machine stretches wall time); WINDOW_TXT holds
 the machine's load_average as the measures began and the "name value" lines
 of bench/window_measure.sh: unprefixed for the framebuffer path at full
-screen (every measure), prefixed full_renderer_, window_framebuffer_,
-window_renderer_ and sound_ (the first again, a sound server running) for
-the others (CPU, frames and memory); WEB_TXT those of bench/web_measure.mjs.
+screen (every measure), prefixed sound_ (the same, a sound server running),
+full_renderer_, window_framebuffer_ and window_renderer_ for the others
+(CPU, frames and memory); WEB_TXT those of bench/web_measure.mjs.
 BENCH_JSON and WEB_TXT may be "-": not measured in this run (the measure's
 --desktop), and their rows are left out.
 """
@@ -158,10 +158,10 @@ def hiscore_rows(bench):
 # whether the target is "at most" (else "under").
 CONFIGURATIONS = [
     ("", "full screen 3x, framebuffer", FULL_SCREEN_PLAY_CPU_TARGET, True),
+    ("sound_", "full screen 3x, framebuffer, with a sound server", FULL_SCREEN_PLAY_CPU_TARGET, True),
     ("full_renderer_", "full screen 3x, renderer", None, False),
     ("window_framebuffer_", "window 1x, framebuffer", PLAY_CPU_TARGET, False),
     ("window_renderer_", "window 1x, renderer", PLAY_CPU_TARGET, False),
-    ("sound_", "full screen 3x, framebuffer, with a sound server", FULL_SCREEN_PLAY_CPU_TARGET, True),
 ]
 
 

@@ -55,16 +55,18 @@ start_sound_server() {
 }
 
 # Stops the server politely, then for certain, and removes its directory.
+# Safe under `set -e` (scripts/measure): a kill or wait that finds the
+# server gone already is no failure.
 stop_sound_server() {
   local tries=50
   if [ -n "$SOUND_SERVER_PID" ]; then
-    kill "$SOUND_SERVER_PID" 2>/dev/null
+    kill "$SOUND_SERVER_PID" 2>/dev/null || true
     while kill -0 "$SOUND_SERVER_PID" 2>/dev/null && [ $tries -gt 0 ]; do
       sleep 0.1
       tries=$((tries - 1))
     done
-    kill -9 "$SOUND_SERVER_PID" 2>/dev/null
-    wait "$SOUND_SERVER_PID" 2>/dev/null
+    kill -9 "$SOUND_SERVER_PID" 2>/dev/null || true
+    wait "$SOUND_SERVER_PID" 2>/dev/null || true
   fi
   if [ -n "$SOUND_DIR" ]; then rm -rf "$SOUND_DIR"; fi
   SOUND_SERVER_PID=""
