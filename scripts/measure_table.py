@@ -5,11 +5,12 @@
 
 BENCH_JSON is Google Benchmark's JSON output (medians of repetitions; CPU
 time, since other work on the machine stretches wall time); WINDOW_TXT holds
-the machine's load_average as the measures began and the "name value" lines
-of bench/window_measure.sh: unprefixed for the framebuffer path at full
-screen (every measure), prefixed sound_ (the same, a sound server running),
-full_renderer_, window_framebuffer_ and window_renderer_ for the others
-(CPU, frames and memory); WEB_TXT those of bench/web_measure.mjs.
+the machine's load_average as the measures began and load_average_end as
+they ended, and the "name value" lines of bench/window_measure.sh:
+unprefixed for the framebuffer path at full screen (every measure), prefixed
+sound_ (the same, a sound server running), full_renderer_,
+window_framebuffer_ and window_renderer_ for the others (CPU, frames and
+memory); WEB_TXT those of bench/web_measure.mjs.
 BENCH_JSON and WEB_TXT may be "-": not measured in this run (the measure's
 --desktop), and their rows are left out.
 """
@@ -44,8 +45,10 @@ def load_benchmarks(path):
 
 
 def machine_rows(window):
-    load = window.get("load_average", math.nan)
-    return [(f"machine: load average at the start, {os.cpu_count()} cores", f"{load:.2f}", "", "")]
+    start = window.get("load_average", math.nan)
+    end = window.get("load_average_end", math.nan)
+    return [(f"machine: load average at the start and at the end, {os.cpu_count()} cores",
+             f"{start:.2f}, {end:.2f}", "", "")]
 
 
 def benchmark_medians(runs):
