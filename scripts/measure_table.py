@@ -1,17 +1,22 @@
 #!/usr/bin/env python3
 """Prints the table of performance budgets from one run of scripts/measure.
 
-    measure_table.py BENCH_JSON WINDOW_TXT WEB_TXT
+    measure_table.py BENCH_JSON|- WINDOW_TXT WEB_TXT|-
 
 BENCH_JSON is Google Benchmark's JSON output (medians of repetitions; CPU
 time, since other work on the machine stretches wall time); WINDOW_TXT holds
-the "name value" lines of bench/window_measure.sh: unprefixed for the
-framebuffer path at full screen (every measure), prefixed full_renderer_,
+the machine's load_average as the measures began and load_average_end as
+they ended, and the "name value" lines of bench/window_measure.sh:
+unprefixed for the framebuffer path at full screen (every measure), prefixed
+sound_ (the same, a sound server running), full_renderer_,
 window_framebuffer_ and window_renderer_ for the others (CPU, frames and
 memory); WEB_TXT those of bench/web_measure.mjs.
+BENCH_JSON and WEB_TXT may be "-": not measured in this run (the measure's
+--desktop), and their rows are left out.
 """
 import json
 import math
+import os
 import sys
 
 TICK_PAUSE_NS = 90e6
@@ -29,6 +34,8 @@ WEB_TITLE_TARGET_MS = 300
 WEB_IDLE_OVER_BLANK_POINTS = 0.3  # the title against about:blank, the browser's floor
 WEB_PLAY_OVER_BARE = 1.2  # play against the bare canvas page, the picture's cost
 
+NOT_MEASURED = "-"  # a file argument for a part this run left out
+
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
@@ -37,10 +44,11 @@ def load_benchmarks(path):
         return json.load(file)
 
 
-def machine_rows(context):
-    load = context.get("load_avg", [math.nan])[0]
-    return [(f"machine: load average at the start, {context.get('num_cpus', '?')} cores",
-             f"{load:.2f}", "", "")]
+def machine_rows(window):
+    start = window.get("load_average", math.nan)
+    end = window.get("load_average_end", math.nan)
+    return [(f"machine: load average at the start and at the end, {os.cpu_count()} cores",
+             f"{start:.2f}, {end:.2f}", "", "")]
 
 
 def benchmark_medians(runs):
@@ -153,6 +161,7 @@ def hiscore_rows(bench):
 # whether the target is "at most" (else "under").
 CONFIGURATIONS = [
     ("", "full screen 3x, framebuffer", FULL_SCREEN_PLAY_CPU_TARGET, True),
+    ("sound_", "full screen 3x, framebuffer, with a sound server", FULL_SCREEN_PLAY_CPU_TARGET, True),
     ("full_renderer_", "full screen 3x, renderer", None, False),
     ("window_framebuffer_", "window 1x, framebuffer", PLAY_CPU_TARGET, False),
     ("window_renderer_", "window 1x, renderer", PLAY_CPU_TARGET, False),
@@ -173,6 +182,8 @@ def cpu_goal(value, target, at_most):
 
 
 def configuration_rows(window, prefix, label, play_target, play_at_most):
+    if prefix + "idle_cpu_percent" not in window:
+        return [(f"real binary, {label}", "missing", "", "not measured")]
     idle = window.get(prefix + "idle_cpu_percent", math.nan)
     play = window.get(prefix + "play_cpu_percent", math.nan)
     title_frames = window.get(prefix + "title_presents_per_second", math.nan)
@@ -284,11 +295,15 @@ def print_table(rows):
 
 
 def main():
-    results = load_benchmarks(sys.argv[1])
-    bench = benchmark_medians(results["benchmarks"])
-    window = window_values(sys.argv[2])
-    web = window_values(sys.argv[3])
-    rows = machine_rows(results["context"]) + tick_rows(bench) + presenter_rows(bench) + tick_frame_rows(bench) + hiscore_rows(bench) + window_rows(window) + web_rows(web, window)
+    bench_path, window_path, web_path = sys.argv[1:4]
+    window = window_values(window_path)
+    rows = machine_rows(window)
+    if bench_path != NOT_MEASURED:
+        bench = benchmark_medians(load_benchmarks(bench_path)["benchmarks"])
+        rows += tick_rows(bench) + presenter_rows(bench) + tick_frame_rows(bench) + hiscore_rows(bench)
+    rows += window_rows(window)
+    if web_path != NOT_MEASURED:
+        rows += web_rows(window_values(web_path), window)
     print_table(rows)
     return 0 if all(row[3] != "NO" for row in rows) else 1
 

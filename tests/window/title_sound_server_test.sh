@@ -6,25 +6,16 @@
 set -u
 source "$(dirname "$0")/window_session.sh"
 source "$(dirname "$0")/window_play.sh"
-require_tool pulseaudio pactl
+source "$(dirname "$0")/sound_server.sh"
+require_tool "${SOUND_SERVER_TOOLS[@]}"
 
 QUIET_SECONDS=7
 # Every thread's wake-ups together: a sanitizer's runtime keeps a thread of
 # its own waking ten times a second; an audio thread would wake hundreds.
 MOST_WAKE_UPS=$((QUIET_SECONDS * 12))
 
-SOUND_DIR=$(mktemp -d)
-export XDG_RUNTIME_DIR=$SOUND_DIR PULSE_SERVER=unix:$SOUND_DIR/pulse/native
-unset SDL_AUDIODRIVER
-stop_sound_server() {
-  pulseaudio --kill 2>/dev/null
-  rm -rf "$SOUND_DIR"
-}
-pulseaudio -n --daemonize=yes --exit-idle-time=-1 --disallow-exit --system=false \
-  -L module-null-sink -L "module-native-protocol-unix socket=$SOUND_DIR/pulse/native" \
-  --log-target=file:"$SOUND_DIR/pulse.log" 2>"$SOUND_DIR/start.log" ||
-  fail "pulseaudio did not start: $(cat "$SOUND_DIR/start.log")"
-poll_until 10 pactl info >/dev/null 2>&1 || fail "the sound server does not answer"
+start_sound_server || fail "no sound server"
+trap stop_sound_server EXIT  # start_session's own trap stops it too
 
 all_wake_ups() {
   cat /proc/"$QUENK_PID"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ {n += $2} END {print n}'
@@ -32,7 +23,6 @@ all_wake_ups() {
 
 export QUENK_DECODER=${QUENK_DECODER:-$(dirname "$(readlink -f "$1")")/decode_screen}
 start_session "$1"
-trap 'stop_session; stop_sound_server' EXIT
 poll_until 20 title_shown || fail "the title screen did not show"
 sleep 1
 

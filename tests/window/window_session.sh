@@ -39,6 +39,8 @@ stop_session() {
   stop_process "$WM_PID"
   stop_process "$XVFB_PID"
   if [ -n "$SESSION_DIR" ]; then rm -rf "$SESSION_DIR"; fi
+  # A test that started a sound server (sound_server.sh) stops it after the program.
+  if declare -F stop_sound_server >/dev/null; then stop_sound_server; fi
 }
 
 fail() {
