@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "game/best_score.h"
 #include "game/daily_challenge.h"
 #include "game/game_recording.h"
 #include "game/game_state.h"
-#include "game/hiscore_file.h"
 #include "game/hoist.h"
 #include "game/menu_screens.h"
 #include "game/stage_setup.h"
@@ -13,6 +13,7 @@
 #include "game/truck.h"
 #include "platform/input/keys.h"
 #include "platform/platform.h"
+#include "platform/saves/daily_file.h"
 
 namespace {
 

@@ -10,9 +10,10 @@
 
 #include "game/flow.h"
 #include "game/game_state.h"
-#include "game/hiscore_file.h"
 #include "platform/headless/headless.h"
 #include "platform/input/keys.h"
+#include "platform/saves/daily_file.h"
+#include "platform/saves/hiscore_file.h"
 #include "platform/screen_text.h"
 #include "tests/support/replay_run.h"
 #include "tests/support/temp_directory.h"

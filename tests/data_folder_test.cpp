@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "game/hiscore_file.h"
+#include "platform/saves/hiscore_file.h"
 #include "tests/support/kernel_switch.h"
 #include "tests/support/temp_directory.h"
 #include "tests/support/unprivileged_run.h"

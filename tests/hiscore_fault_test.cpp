@@ -23,10 +23,13 @@
 #include <thread>
 #include <vector>
 
-#include "game/daily_challenge.h"
+#include "game/best_score.h"
 #include "game/game_state.h"
-#include "game/hiscore_file.h"
 #include "platform/headless/headless.h"
+#include "platform/saves/daily_file.h"
+#include "platform/saves/hiscore_file.h"
+#include "platform/saves/hiscore_reader.h"
+#include "platform/saves/hiscore_sync.h"
 #include "tests/support/temp_directory.h"
 #include "tests/support/unprivileged_run.h"
 

@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "game/best_score.h"
 #include "game/game_state.h"
-#include "game/hiscore_file.h"
 #include "platform/headless/headless.h"
+#include "platform/saves/hiscore_file.h"
 #include "tests/support/temp_directory.h"
 #include "tests/support/unprivileged_run.h"
 

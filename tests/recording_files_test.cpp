@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "game/saved_file.h"
 #include "platform/recording/recording_format.h"
+#include "platform/saves/new_game_file.h"
 #include "tests/support/temp_directory.h"
 #include "tests/support/unprivileged_run.h"
 

@@ -10,9 +10,10 @@
 #include <filesystem>
 #include <string>
 
+#include "game/best_score.h"
 #include "game/game_state.h"
-#include "game/hiscore_file.h"
 #include "platform/headless/headless.h"
+#include "platform/saves/hiscore_file.h"
 #include "programs/desktop/data_folder.h"
 #include "tests/support/temp_directory.h"
 #include "tests/support/unprivileged_run.h"

@@ -8,10 +8,10 @@
 
 #include "game/flow.h"
 #include "game/game_state.h"
-#include "game/hiscore_file.h"
 #include "platform/headless/headless.h"
 #include "platform/input/keys.h"
 #include "platform/platform.h"
+#include "platform/saves/hiscore_file.h"
 #include "platform/screen_text.h"
 #include "tests/support/temp_directory.h"
 #include "tests/support/test_player.h"

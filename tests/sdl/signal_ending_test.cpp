@@ -11,8 +11,9 @@
 #include <string>
 #include <thread>
 
-#include "game/hiscore_file.h"
 #include "platform/platform.h"
+#include "platform/saves/hiscore_file.h"
+#include "platform/saves/hiscore_sync.h"
 #include "platform/sdl/sdl_backend.h"
 #include "tests/sdl/backend_child.h"
 #include "tests/support/temp_directory.h"

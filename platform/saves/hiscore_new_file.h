@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "game/hiscore_place.h"
+#include "platform/saves/hiscore_place.h"
 
 enum class NewFileResult {
   Done,     // the new file stands in the old one's place
@@ -21,5 +21,3 @@ enum class NewFileResult {
 NewFileResult ReplaceWithNewFile(const SavePlace& place, const struct stat* old, int oldFd,
                                  std::string_view bytes);
 
-// How the save makes its bytes durable: fsync, or a slower stand-in in tests.
-int SyncHiScoreFile(int fd);

@@ -1,4 +1,4 @@
-#include "game/file_lock.h"
+#include "platform/saves/file_lock.h"
 
 #include <sys/file.h>
 

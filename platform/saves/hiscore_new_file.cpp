@@ -3,7 +3,7 @@
 // is whole and on disk, and renamed over the old file at once. Elsewhere it
 // is created exclusively under a name nobody uses, so no file or link that
 // was already there is ever opened.
-#include "game/hiscore_new_file.h"
+#include "platform/saves/hiscore_new_file.h"
 
 #include <fcntl.h>
 #include <time.h>
@@ -17,6 +17,8 @@
 #define QUENK_ACCESS_LISTS 1
 #include <sys/xattr.h>
 #endif
+
+#include "platform/saves/hiscore_sync.h"
 
 namespace {
 

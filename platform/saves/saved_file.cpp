@@ -10,6 +10,8 @@
 // the old one (the directory may not be written, the disk is full, the file
 // has other names, an owner, group or access list the game cannot give a new
 // file), the file is rewritten in place, under the same lock.
+#include "platform/saves/saved_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,19 +21,17 @@
 #include <string>
 #include <string_view>
 
-#include "game/file_lock.h"
-#include "game/hiscore_file.h"
-#include "game/hiscore_new_file.h"
-#include "game/hiscore_place.h"
-#include "game/saved_file.h"
 #include "platform/file_update.h"
+#include "platform/saves/file_lock.h"
+#include "platform/saves/hiscore_head.h"
+#include "platform/saves/hiscore_new_file.h"
+#include "platform/saves/hiscore_place.h"
+#include "platform/saves/hiscore_sync.h"
 
 namespace {
 
 // Each replacement met while waiting costs one more look.
 constexpr int kSaveAttempts = 100;
-
-int (*syncFile)(int fd) = fsync;
 
 enum class Attempt { Done, Again };
 
@@ -135,20 +135,6 @@ Attempt SaveOnce(const SavePlace& place, std::string_view bytes, const KeepStore
 }
 
 }  // namespace
-
-int SyncHiScoreFile(int fd) {
-  return syncFile(fd);
-}
-
-void UseHiScoreSync(int (*sync)(int fd)) {
-  syncFile = sync ? sync : fsync;
-}
-
-int SaveHiScore(int32_t value) {
-  return SaveGameFile(kHiScoreFileName, HiScoreFileBytes(value), [value](std::string_view stored) {
-    return ReadHiScoreItems(stored) > value;
-  });
-}
 
 int SaveGameFile(const char* name, std::string_view bytes, const KeepStored& keepStored) {
   BeginFileUpdate(name);

@@ -1,6 +1,8 @@
 // A new file of the game's (a recording), written as the best score is: made
 // whole and on disk before it takes its name, at a place found by the same
 // rules for links, and never over a file that is there unless asked.
+#include "platform/saves/new_game_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,9 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "game/hiscore_new_file.h"
-#include "game/hiscore_place.h"
-#include "game/saved_file.h"
+#include "platform/saves/hiscore_new_file.h"
+#include "platform/saves/hiscore_place.h"
 
 namespace {
 

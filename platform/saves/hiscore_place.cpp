@@ -1,7 +1,7 @@
 // Walks the path one name at a time from directory descriptors, so that each
 // symbolic link met is judged in the directory it sits in, and nothing can
 // be swapped in between the judging and the use.
-#include "game/hiscore_place.h"
+#include "platform/saves/hiscore_place.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

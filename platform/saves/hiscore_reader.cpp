@@ -1,8 +1,10 @@
 // The two items of the hi-score file: a text item, dropped, and a whole-number
 // item. A line ends at LF, CR or CR LF, and a line end always ends an item.
+#include "platform/saves/hiscore_reader.h"
+
 #include <string_view>
 
-#include "game/hiscore_file.h"
+#include "platform/saves/number_item.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Conversion of a whole-number item of the hi-score file.
+#include "platform/saves/number_item.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
-
-#include "game/hiscore_file.h"
 
 namespace {
 
