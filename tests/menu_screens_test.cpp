@@ -1,6 +1,7 @@
 // The title screen, the instructions screen and the quit dialog: what they
 // draw, which keys end them, and what the dialog leaves behind.
-#include "game/menu_screens.h"
+#include "game/screens/instructions_screen.h"
+#include "game/screens/title_screen.h"
 
 #include <gtest/gtest.h>
 

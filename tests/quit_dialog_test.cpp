@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "game/game_state.h"
-#include "game/menu_screens.h"
-#include "game/status_lines.h"
+#include "game/screens/quit_dialog.h"
+#include "game/screens/status_lines.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/screen_text.h"

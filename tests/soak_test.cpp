@@ -13,7 +13,7 @@
 
 #include "game/flow.h"
 #include "game/game_state.h"
-#include "game/status_lines.h"
+#include "game/screens/stage_clear_tally.h"
 #include "platform/headless/headless.h"
 #include "platform/input/keys.h"
 #include "platform/platform.h"

@@ -1,7 +1,9 @@
 // After a cleared stage the seconds left on the clock become points, one digit
 // unit at a time: hundreds first, then tens, then units.
+#include "game/screens/stage_clear_tally.h"
+
 #include "game/game_state.h"
-#include "game/status_lines.h"
+#include "game/screens/status_lines.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,12 +1,14 @@
 // The quit dialog over the play field: Y quits, N or Escape plays on. The
 // cells it covers are put back afterwards, glyph and foreground.
+#include "game/screens/quit_dialog.h"
+
 #include <cctype>
 #include <string>
 
 #include "game/game_state.h"
-#include "game/key_choice.h"
-#include "game/menu_screens.h"
-#include "game/status_lines.h"
+#include "game/screens/key_choice.h"
+#include "game/screens/menu_colours.h"
+#include "game/screens/status_lines.h"
 #include "platform/platform.h"
 
 namespace {

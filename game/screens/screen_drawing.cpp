@@ -1,4 +1,4 @@
-#include "game/screen_drawing.h"
+#include "game/screens/screen_drawing.h"
 
 #include "platform/platform.h"
 

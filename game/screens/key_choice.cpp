@@ -1,4 +1,4 @@
-#include "game/key_choice.h"
+#include "game/screens/key_choice.h"
 
 int32_t KeyChoice(std::string_view key, std::string_view accepted) {
   if (key.size() != 1) return 0;

@@ -1,4 +1,4 @@
-// The status lines, the stage-clear tally and the time-over banner.
+// The status lines: the score, the best score, the clock and the bonus.
 #pragma once
 
 #include <cstdint>
@@ -6,8 +6,6 @@
 #include <string_view>
 
 void DrawStatusLines(int32_t showBonus);
-void TallyStageClear();
-void ShowTimeOver();
 
 // A number of fixed width: `pad` put in front of the value's decimal text and
 // the rightmost `width` characters kept, so a longer value shows its last

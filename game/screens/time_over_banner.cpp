@@ -1,7 +1,9 @@
 // "TIME OVER" in block letters over the play field, held for three seconds.
 // Rows 1-3 and 27-30 and the scenery on the right stay as they are.
+#include "game/screens/time_over_banner.h"
+
 #include "game/game_state.h"
-#include "game/status_lines.h"
+#include "game/screens/status_lines.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Score and best score on row 2; clock, time-bonus note and stage on row 29.
-#include "game/status_lines.h"
+#include "game/screens/status_lines.h"
 
 #include "game/game_state.h"
 #include "platform/platform.h"

@@ -1,11 +1,8 @@
-// The title screen, the instructions screen and the quit dialog.
+// The colours the menu screens (the title, the instructions, the quit
+// dialog) are drawn in.
 #pragma once
 
 #include <cstdint>
-
-void ShowTitleScreen();
-void ShowInstructionsScreen();
-void AskQuit();
 
 // The menu screens are drawn on this background, in this foreground.
 inline constexpr int32_t kMenuBackground = 9;

@@ -1,10 +1,12 @@
 // The instructions, shown before the first game of a run only: a picture of
 // the hoist and its moves, a picture of a grip, and how to play.
+#include "game/screens/instructions_screen.h"
+
 #include <string>
 
 #include "game/game_state.h"
-#include "game/menu_screens.h"
-#include "game/screen_drawing.h"
+#include "game/screens/menu_colours.h"
+#include "game/screens/screen_drawing.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,10 +1,12 @@
 // The title screen: QUENK in block letters; space plays, Escape leaves.
+#include "game/screens/title_screen.h"
+
 #include <string>
 
 #include "game/game_state.h"
-#include "game/key_choice.h"
-#include "game/menu_screens.h"
-#include "game/screen_drawing.h"
+#include "game/screens/key_choice.h"
+#include "game/screens/menu_colours.h"
+#include "game/screens/screen_drawing.h"
 #include "platform/input/keys.h"
 #include "platform/platform.h"
 
