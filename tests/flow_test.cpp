@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/flow.h"
+#include "game/run_program.h"
 #include "game/game_state.h"
 #include "platform/headless/headless.h"
 #include "platform/input/keys.h"

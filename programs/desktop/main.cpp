@@ -12,8 +12,8 @@
 
 #include "game/best_score.h"
 #include "game/daily_challenge.h"
-#include "game/flow.h"
 #include "game/game_recording.h"
+#include "game/run_program.h"
 #include "platform/platform.h"
 #include "platform/saves/new_game_file.h"
 #include "platform/sdl/sdl_backend.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "game/flow.h"
+#include "game/run_program.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 #include "tests/support/temp_directory.h"
