@@ -15,7 +15,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
-#include "tests/sdl/backend_child.h"
+#include "tests/platform/sdl/backend_child.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/platform.h"
-#include "tests/sdl/backend_child.h"
+#include "tests/platform/sdl/backend_child.h"
 
 namespace {
 

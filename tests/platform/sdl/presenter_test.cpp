@@ -9,7 +9,7 @@
 
 #include "platform/glyphs.h"
 #include "platform/palette.h"
-#include "tests/sdl/presented_window.h"
+#include "tests/platform/sdl/presented_window.h"
 
 namespace {
 

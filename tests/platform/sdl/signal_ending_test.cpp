@@ -15,7 +15,7 @@
 #include "platform/saves/hiscore_file.h"
 #include "platform/saves/hiscore_sync.h"
 #include "platform/sdl/sdl_backend.h"
-#include "tests/sdl/backend_child.h"
+#include "tests/platform/sdl/backend_child.h"
 #include "tests/support/temp_directory.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/sdl/presenter.h"
-#include "tests/sdl/presented_window.h"
+#include "tests/platform/sdl/presented_window.h"
 
 namespace {
 
