@@ -5,6 +5,7 @@
 #include "game/daily_challenge.h"
 #include "game/game_state.h"
 #include "game/hoist.h"
+#include "game/hoist_drawing.h"
 #include "game/screens/quit_dialog.h"
 #include "game/screens/stage_clear_tally.h"
 #include "game/screens/status_lines.h"

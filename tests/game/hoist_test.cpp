@@ -9,6 +9,7 @@
 
 #include "game/game_state.h"
 #include "game/hoist.h"
+#include "game/hoist_drawing.h"
 #include "game/stage_setup.h"
 #include "game/truck.h"
 #include "platform/headless/headless.h"

@@ -7,6 +7,7 @@
 #include "game/flow.h"
 #include "game/game_state.h"
 #include "game/hoist.h"
+#include "game/hoist_drawing.h"
 #include "game/screens/stage_clear_tally.h"
 #include "game/stage_setup.h"
 #include "game/truck.h"
