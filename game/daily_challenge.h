@@ -30,4 +30,3 @@ const std::string& DailyChallengeDay();
 
 // Called as a stage is set up: seeds a daily challenge's stage.
 void SeedDailyStage(int32_t stage);
-

@@ -20,4 +20,3 @@ enum class NewFileResult {
 // the new file takes, or null when there is none yet.
 NewFileResult ReplaceWithNewFile(const SavePlace& place, const struct stat* old, int oldFd,
                                  std::string_view bytes);
-

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "game/flow.h"
-#include "game/run_program.h"
 #include "game/game_state.h"
+#include "game/run_program.h"
 #include "platform/headless/headless.h"
 #include "platform/input/keys.h"
 #include "platform/platform.h"

@@ -1,6 +1,6 @@
 // The status lines, the stage-clear tally and the time-over banner.
-#include "game/screens/stage_clear_tally.h"
 #include "game/screens/status_lines.h"
+#include "game/screens/stage_clear_tally.h"
 #include "game/screens/time_over_banner.h"
 
 #include <gtest/gtest.h>

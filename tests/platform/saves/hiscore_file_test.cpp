@@ -1,7 +1,7 @@
 // The hi-score file: reading rules, the bytes written, and that a save never
 // leaves a broken file or overwrites one it may not write.
-#include "game/best_score.h"
 #include "platform/saves/hiscore_file.h"
+#include "game/best_score.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
