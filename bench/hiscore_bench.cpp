@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#include "game/best_score.h"
 #include "game/game_state.h"
-#include "game/hiscore_file.h"
+#include "platform/saves/hiscore_file.h"
+#include "platform/saves/hiscore_reader.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <array>
 #include <string>
 
-#include "game/flow.h"
 #include "game/game_recording.h"
 #include "game/game_state.h"
+#include "game/run_program.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/input/keys.h"

@@ -33,8 +33,11 @@ add_library(quenk_platform STATIC ${QUENK_PLATFORM_SOURCES} ${QUENK_GLYPHS_SOURC
 target_include_directories(quenk_platform PUBLIC ${CMAKE_SOURCE_DIR})
 add_dependencies(quenk_platform native_glyphs)
 
+add_library(quenk_saves STATIC ${QUENK_SAVES_SOURCES})
+target_link_libraries(quenk_saves PUBLIC quenk_platform)
+
 add_library(quenk_game STATIC ${QUENK_GAME_SOURCES})
-target_link_libraries(quenk_game PUBLIC quenk_platform)
+target_link_libraries(quenk_game PUBLIC quenk_platform quenk_saves)
 target_compile_definitions(quenk_game PRIVATE QUENK_VERSION="${PROJECT_VERSION}")
 
 file(GLOB QUENK_WEB_SOURCES CONFIGURE_DEPENDS platform/web/*.cpp programs/web/*.cpp)

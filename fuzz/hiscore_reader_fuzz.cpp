@@ -5,7 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "game/hiscore_file.h"
+#include "platform/saves/hiscore_file.h"
+#include "platform/saves/hiscore_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadHiScoreItems(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -4,17 +4,14 @@
 // do not depend on what happened in earlier stages. The ordinary game is
 // untouched: it seeds once from the clock as the program starts.
 //
-// The day's best daily score is kept in "daily.txt", beside "hiscore.txt"
-// (which the daily challenge never touches), saved the same safe way; while
-// a daily challenge runs, the status line's best score is the day's.
+// The day's best daily score is kept apart (platform/saves/daily_file.h);
+// while a daily challenge runs, the status line's best score is the day's.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
-
-inline constexpr const char* kDailyFileName = "daily.txt";
 
 // "YYYY-MM-DD" of a moment, in UTC.
 std::string UtcDay(std::time_t moment);
@@ -33,12 +30,3 @@ const std::string& DailyChallengeDay();
 
 // Called as a stage is set up: seeds a daily challenge's stage.
 void SeedDailyStage(int32_t stage);
-
-// The best score of `day` in daily.txt; 0 when it holds another day or none.
-int32_t LoadDailyBest(const std::string& day);
-// Keeps `score` as the day's best unless daily.txt holds as much for that
-// day; 0, or the error that says why it could not be kept.
-int SaveDailyBest(const std::string& day, int32_t score);
-
-// The whole file: the day, CR LF, the score (as hiscore.txt writes it), CR LF.
-std::string DailyFileBytes(const std::string& day, int32_t score);

@@ -3,13 +3,14 @@
 #include <cmath>
 
 #include "game/daily_challenge.h"
-#include "game/game_recording.h"
 #include "game/game_state.h"
-#include "game/hiscore_file.h"
 #include "game/hoist.h"
-#include "game/menu_screens.h"
+#include "game/hoist_drawing.h"
+#include "game/screens/quit_dialog.h"
+#include "game/screens/stage_clear_tally.h"
+#include "game/screens/status_lines.h"
+#include "game/screens/time_over_banner.h"
 #include "game/stage_setup.h"
-#include "game/status_lines.h"
 #include "game/truck.h"
 #include "platform/input/keys.h"
 #include "platform/platform.h"
@@ -17,11 +18,6 @@
 namespace {
 
 constexpr int32_t kTickPauseMs = 90;
-
-void EmptyKeyQueue() {
-  while (!TakeKey().empty()) {
-  }
-}
 
 // The clock loses one second whenever its whole-second part has changed
 // since the previous tick, and never more than one per tick.
@@ -59,22 +55,12 @@ bool StageGoesOn() {
   return GameState.StageCleared == 0 && GameState.QuitConfirmed == 0 && GameState.TimeOver == 0;
 }
 
-// A daily challenge shows and keeps the day's best score, never the
-// ordinary one.
-void LoadBestScore() {
-  const std::string& day = DailyChallengeDay();
-  if (day.empty()) {
-    LoadHiScore();
-  } else {
-    GameState.HiScore = LoadDailyBest(day);
+}  // namespace
+
+void EmptyKeyQueue() {
+  while (!TakeKey().empty()) {
   }
 }
-
-void SaveBestScore() {
-  if (GameState.Score == GameState.HiScore) KeepBestScore(GameState.HiScore);
-}
-
-}  // namespace
 
 void RunTick() {
   TickKey = TakeKey();
@@ -115,21 +101,4 @@ void PlayGame() {
     if (GameState.StageCleared == kTrue) TallyStageClear();
     if (GameState.TimeOver == kTrue) ShowTimeOver();
   } while (GameState.TimeOver == 0 && GameState.QuitConfirmed == 0);
-}
-
-int RunProgram() {
-  SeedRandom(ClockSeconds());
-  OpenCellScreen();
-  LoadBestScore();
-  do {
-    ShowTitleScreen();
-    if (GameState.TitleChoice == kTrue) break;
-    ShowInstructionsScreen();
-    BeginGameRecording();
-    PlayGame();
-    EndGameRecording();
-    SaveBestScore();
-  } while (GameState.TitleChoice == 0);
-  EmptyKeyQueue();
-  return 0;
 }

@@ -1,11 +1,12 @@
-// The program flow: start-up, the program, game and stage loops, the tick.
+// The game and stage loops and the tick (the program around them is in
+// run_program.h).
 #pragma once
 
-// Runs the whole program on the installed backend; returns the exit status.
-int RunProgram();
-
-// The loops, one level each, for tests that start below the title screen.
+// The loops, one level each, also for tests that start below the title screen.
 void PlayGame();
 void PlayStage();
 void SetUpStage();  // a stage's parameters, hoist, truck, scene and items
 void RunTick();
+
+// Drops every key typed and not yet taken.
+void EmptyKeyQueue();

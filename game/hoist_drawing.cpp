@@ -1,10 +1,11 @@
 // Drawing the hoist: the whole figure every tick, then blanking exactly the
 // cells the last move left. The cell between open jaws is never written, so
 // whatever lies there stays.
+#include "game/hoist_drawing.h"
+
 #include <string>
 
 #include "game/game_state.h"
-#include "game/hoist.h"
 #include "platform/platform.h"
 
 namespace {

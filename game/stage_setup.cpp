@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/game_state.h"
-#include "game/screen_drawing.h"
+#include "game/screens/screen_drawing.h"
 #include "platform/platform.h"
 
 namespace {

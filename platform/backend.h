@@ -24,9 +24,10 @@ struct Backend {
 void UseBackend(const Backend& backend);
 
 // The state the game and its backend share: the screen, the keys, the pads.
-// The game serves its backend on its own thread, but a test may drive the
-// game from another (reading the screen, pressing keys), so every access
-// holds `lock`; each screen operation is whole under it.
+// The game serves its backend in its pauses, on the one thread it runs on,
+// but a test may drive the game from a thread of its own (reading the
+// screen while the game plays, pressing keys), so every access holds `lock`;
+// each screen operation is whole under it.
 struct PlatformCore {
   std::mutex lock;
   CellScreen screen;

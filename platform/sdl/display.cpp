@@ -137,8 +137,9 @@ void PresentDisplayFrame(Display& display, PlatformCore& core) {
   if (!display.presenter.framebufferLost) return;
   ClosePresenter(display.presenter);
   if (OpenRendererPath(display)) return;
-  // Nothing can be shown: running on blind would never end. The game's
-  // thread may hold the core's lock, so nothing waits for it.
+  // Nothing can be shown: running on blind would never end. This is a
+  // pause deep inside the game's loops, which have no way out from here, so
+  // the program ends at once.
   std::fprintf(stderr, "quenk: cannot show the window: %s\n", SDL_GetError());
   CloseDisplay(display);
   std::_Exit(kNothingShownStatus);

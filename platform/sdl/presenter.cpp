@@ -14,9 +14,9 @@ uint32_t Argb(Rgb rgb) {
   return kOpaque | (uint32_t{rgb.red} << 16) | (uint32_t{rgb.green} << 8) | rgb.blue;
 }
 
-// The changed cells' pixels, copied out under the core's lock so the game
-// waits only for a few memcpys and every frame shows whole screen
-// operations.
+// The changed cells' pixels, copied out under the core's lock (a test may
+// read the screen from a thread of its own) so every frame shows whole
+// screen operations.
 // Cells painted again as they were are left out: the game repaints its
 // status lines every tick.
 ChangedCells CopyChanges(Presenter& presenter, PlatformCore& core) {

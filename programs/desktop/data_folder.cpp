@@ -7,8 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/hiscore_file.h"
-#include "game/hiscore_place.h"
+#include "platform/saves/hiscore_place.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/hiscore_file.h"
+#include "platform/saves/hiscore_file.h"
 #include "programs/desktop/command_line.h"
 
 inline constexpr int kNoDataFolderStatus = 1;

@@ -10,12 +10,12 @@
 #include <ctime>
 #include <optional>
 
+#include "game/best_score.h"
 #include "game/daily_challenge.h"
-#include "game/flow.h"
 #include "game/game_recording.h"
-#include "game/hiscore_file.h"
-#include "game/saved_file.h"
+#include "game/run_program.h"
 #include "platform/platform.h"
+#include "platform/saves/new_game_file.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/title_note.h"
 #include "programs/desktop/command_line.h"

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "game/saved_file.h"
+#include "platform/saves/saved_file.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/saved_file.h"
 #include "platform/recording/recording_format.h"
+#include "platform/saves/new_game_file.h"
 #include "programs/desktop/command_line.h"
 
 namespace {

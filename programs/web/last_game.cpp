@@ -2,7 +2,7 @@
 
 #include "game/daily_challenge.h"
 #include "game/game_state.h"
-#include "game/saved_file.h"
+#include "platform/saves/saved_file.h"
 #include "platform/web/page_recordings.h"
 
 std::string LastGameNote(int32_t score, const std::string& day) {

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "game/daily_challenge.h"
-#include "game/flow.h"
 #include "game/game_recording.h"
+#include "game/run_program.h"
 #include "platform/platform.h"
 #include "platform/recording/recording_format.h"
 #include "platform/web/page_recordings.h"

@@ -1,7 +1,7 @@
 #include "tests/support/replay_run.h"
 
-#include "game/flow.h"
 #include "game/game_state.h"
+#include "game/run_program.h"
 #include "platform/headless/headless.h"
 #include "platform/screen_text.h"
 #include "tests/support/temp_directory.h"

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "game/daily_challenge.h"
-#include "game/flow.h"
 #include "game/game_recording.h"
 #include "game/game_state.h"
+#include "game/run_program.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/input/keys.h"

@@ -1,0 +1,4 @@
+// The instructions screen, shown before the first stage.
+#pragma once
+
+void ShowInstructionsScreen();

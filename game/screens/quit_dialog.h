@@ -1,0 +1,4 @@
+// The quit dialog, over the stage, asked with Escape.
+#pragma once
+
+void AskQuit();
