@@ -114,6 +114,7 @@ void PlayGame() {
     PlayStage();
     if (GameState.StageCleared == kTrue) TallyStageClear();
     if (GameState.TimeOver == kTrue) ShowTimeOver();
+    CutRecordingStream();  // a game watched live shows a stage's end at once
   } while (GameState.TimeOver == 0 && GameState.QuitConfirmed == 0);
 }
 

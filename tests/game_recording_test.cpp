@@ -41,13 +41,53 @@ std::function<void(int32_t)> Player(int games, int32_t lastStage) {
   };
 }
 
+// What a listener heard of one game, as a live stream sends it: the header,
+// the pieces (taken every kPiecePauses pauses and at every stage end) and
+// the end.
+struct StreamedGame {
+  RecordingHeader header;
+  std::vector<std::string> pieces;
+  int stageEnds = 0;
+  int64_t pauses = -1;
+  uint32_t finalFingerprint = 0;
+};
+
+constexpr int kPiecePauses = 22;  // about 2 s of stage ticks
+
+RecordingListener StreamInto(std::vector<StreamedGame>& games) {
+  auto take = [&games] {
+    std::string piece = TakeStreamChunk();
+    if (!piece.empty()) games.back().pieces.push_back(std::move(piece));
+  };
+  return {
+      [&games](const RecordingHeader& header) { games.push_back(StreamedGame{.header = header}); },
+      [take, pauses = 0](int32_t) mutable {
+        if (++pauses % kPiecePauses == 0) take();
+      },
+      [&games, take] {
+        ++games.back().stageEnds;
+        take();
+      },
+      [&games](std::string rest, int64_t pauses, uint32_t finalFingerprint) {
+        if (!rest.empty()) games.back().pieces.push_back(std::move(rest));
+        games.back().pauses = pauses;
+        games.back().finalFingerprint = finalFingerprint;
+      }};
+}
+
 class GameRecordingTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { games_ = RecordRun(4321.125, Player(2, 3)); }
+  static void SetUpTestSuite() {
+    SetRecordingListener(StreamInto(streamed_));
+    games_ = RecordRun(4321.125, Player(2, 3));
+    SetRecordingListener({});
+  }
   static std::vector<RecordedGame> games_;
+  static std::vector<StreamedGame> streamed_;
 };
 
 std::vector<RecordedGame> GameRecordingTest::games_;
+std::vector<StreamedGame> GameRecordingTest::streamed_;
 
 TEST_F(GameRecordingTest, EveryGameOfARunReplaysAloneToTheSameEnd) {
   ASSERT_EQ(games_.size(), 2u);
@@ -72,6 +112,33 @@ TEST_F(GameRecordingTest, VerifierProvesTheScoreTheReplayReaches) {
     EXPECT_GT(run.ticks, 300);
     EXPECT_EQ(run.day, "");
     EXPECT_EQ(run.gameVersion, GameVersion());
+  }
+}
+
+// A game sent in pieces as it is played is the same game as its recording:
+// the header heard at the start, the pieces end to end and the end make the
+// very recording file, and every piece holds whole ticks: a game ends just
+// after a pause.
+TEST_F(GameRecordingTest, PiecesTakenWhilePlayingMakeTheWholeRecording) {
+  ASSERT_EQ(streamed_.size(), games_.size());
+  for (size_t i = 0; i < games_.size(); ++i) {
+    const StreamedGame& game = streamed_[i];
+    Recording joined{game.header, ""};
+    joined.header.pauses = game.pauses;
+    joined.header.finalFingerprint = game.finalFingerprint;
+    for (const std::string& piece : game.pieces) joined.answers += piece;
+    EXPECT_EQ(EncodeRecording(joined), games_[i].recording) << "game " << i;
+    // Two stages played, the second quit: an end is heard for each.
+    EXPECT_EQ(game.stageEnds, 3) << "game " << i;
+    EXPECT_GT(game.pieces.size(), 10u) << "game " << i;
+    for (size_t p = 0; p < game.pieces.size(); ++p) {
+      AnswerReader reader(game.pieces[p]);
+      Answer answer{};
+      while (reader.Next(answer)) {
+      }
+      EXPECT_TRUE(reader.AtEnd()) << "game " << i << " piece " << p;
+      EXPECT_EQ(answer.kind, Answer::Kind::Pause) << "game " << i << " piece " << p;
+    }
   }
 }
 

@@ -35,9 +35,13 @@ struct Session {
   int64_t pausedMs = 0;    // playback: the pauses' total so far
   int answersSincePause = 0;
   std::string lastKey;
+  // Recording: the stream's bytes up to its last pause, and those streamed.
+  size_t afterPause = 0;
+  size_t streamed = 0;
 };
 
 Session session;
+RecordingListener listener;
 std::atomic<int> speed{1};
 std::atomic<bool> held{false};
 std::atomic<bool> endedEarly{false};
@@ -155,6 +159,8 @@ void NotePause(int32_t ms) {
   if (FingerprintDue()) Append(Kind::Fingerprint, ScreenFingerprint());
   Append(Kind::Pause, ms);
   ++session.pauses;
+  session.afterPause = session.stream.size();
+  if (listener.paused) listener.paused(ms);
 }
 
 // The whole seconds of a clock reading, kept where a recording can hold them.
@@ -184,6 +190,7 @@ void StartRecording(const RecordingHeader& header) {
   session.header.fingerprintEvery = kFingerprintEvery;
   session.lastSecond = session.header.clockStart;
   session.mode = Mode::Recording;
+  if (listener.started) listener.started(session.header);
 }
 
 bool RecordingNow() {
@@ -197,8 +204,33 @@ std::string TakeRecording() {
   recording.header.pauses = session.pauses;
   recording.header.finalFingerprint = ScreenFingerprint();
   recording.answers = std::move(session.stream);
+  const size_t streamed = session.streamed;
   session = Session{};
+  if (listener.ended) {
+    listener.ended(recording.answers.substr(streamed), recording.header.pauses,
+                   recording.header.finalFingerprint);
+  }
   return EncodeRecording(recording);
+}
+
+RecordingHeader RecordingHeaderNow() {
+  return session.mode == Mode::Recording ? session.header : RecordingHeader{};
+}
+
+std::string TakeStreamChunk() {
+  if (session.mode != Mode::Recording) return {};
+  std::string chunk =
+      session.stream.substr(session.streamed, session.afterPause - session.streamed);
+  session.streamed = session.afterPause;
+  return chunk;
+}
+
+void SetRecordingListener(RecordingListener newListener) {
+  listener = std::move(newListener);
+}
+
+void CutRecordingStream() {
+  if (session.mode == Mode::Recording && listener.stageEnded) listener.stageEnded();
 }
 
 // --- Playback ----------------------------------------------------------------------
