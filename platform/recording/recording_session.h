@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "platform/recording/recording_format.h"
+#include "platform/recording/stream_format.h"
 
 // --- Recording ---------------------------------------------------------------
 
@@ -96,6 +97,24 @@ void SetPlaybackStopHandler(PlaybackStopHandler stopped);
 // or asks for more than `limits`.
 bool StartPlayback(std::string_view bytes, const PlaybackLimits& limits, RecordingHeader& header,
                    std::string& reason);
+
+// A playback of a game still being played: its answers arrive while it
+// runs. Whenever the game reads past the answers so far, `moreAnswers`
+// is called and blocks until the next chunk's bytes arrive (appends them,
+// true) or the stream has ended (false); then `end` gives the stream's end
+// (false: the stream stopped without one). Every check of StartPlayback's
+// playback applies as the answers arrive, and each chunk must pass
+// CheckChunk, so a chunk the game could not have read stops the playback
+// at its tick. The source is called from the game's thread.
+struct LiveSource {
+  std::function<bool(std::string& append)> moreAnswers;
+  std::function<bool(StreamEnd& end)> end;
+};
+
+// `header` as DecodeStreamHeader gives it; puts the random source where it
+// was. False, with a reason, when the source is missing.
+bool StartLivePlayback(const RecordingHeader& header, const PlaybackLimits& limits,
+                       LiveSource source, std::string& reason);
 
 bool PlaybackNow();
 
