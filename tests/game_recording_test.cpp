@@ -59,20 +59,22 @@ RecordingListener StreamInto(std::vector<StreamedGame>& games) {
     std::string piece = TakeStreamChunk();
     if (!piece.empty()) games.back().pieces.push_back(std::move(piece));
   };
-  return {
-      [&games](const RecordingHeader& header) { games.push_back(StreamedGame{.header = header}); },
-      [take, pauses = 0](int32_t) mutable {
-        if (++pauses % kPiecePauses == 0) take();
-      },
-      [&games, take] {
-        ++games.back().stageEnds;
-        take();
-      },
-      [&games](std::string rest, int64_t pauses, uint32_t finalFingerprint) {
-        if (!rest.empty()) games.back().pieces.push_back(std::move(rest));
-        games.back().pauses = pauses;
-        games.back().finalFingerprint = finalFingerprint;
-      }};
+  return {[&games](const RecordingHeader& header) {
+            games.emplace_back();
+            games.back().header = header;
+          },
+          [take, pauses = 0](int32_t) mutable {
+            if (++pauses % kPiecePauses == 0) take();
+          },
+          [&games, take] {
+            ++games.back().stageEnds;
+            take();
+          },
+          [&games](std::string rest, int64_t pauses, uint32_t finalFingerprint) {
+            if (!rest.empty()) games.back().pieces.push_back(std::move(rest));
+            games.back().pauses = pauses;
+            games.back().finalFingerprint = finalFingerprint;
+          }};
 }
 
 class GameRecordingTest : public ::testing::Test {
