@@ -133,8 +133,9 @@ TEST(RecordingTest, AnswersTakenSoFarEndAtTheLastPause) {
   HeadlessTypeAt(300, "a");
   std::vector<std::string> pieces;
   std::string rest;
-  SetRecordingListener(
-      {.ended = [&rest](std::string answers, int64_t, uint32_t) { rest = std::move(answers); }});
+  RecordingListener listener;
+  listener.ended = [&rest](std::string answers, int64_t, uint32_t) { rest = std::move(answers); };
+  SetRecordingListener(listener);
   EXPECT_EQ(TakeStreamChunk(), "");  // no recording
   StartRecording(RecordingHeader{});
   for (int tick = 0; tick < 40; ++tick) {
