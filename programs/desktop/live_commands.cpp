@@ -5,11 +5,12 @@
 #include <optional>
 
 #include "platform/platform.h"
+#include "platform/recording/stream_pieces.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/title_note.h"
 #include "programs/desktop/data_folder.h"
-#include "programs/desktop/live_game.h"
 #include "programs/desktop/live_reader.h"
+#include "programs/desktop/live_sender.h"
 #include "programs/desktop/live_watch.h"
 
 namespace {
@@ -54,12 +55,12 @@ void StartStreaming(const CommandLine& command) {
   sender.emplace(
       LiveOrder{command.streamUrl, command.playerName, EnteredDataFolder()},
       LiveHttp{PostOverHttp, [](const std::string& url) { return GetOverHttp(url, {}); }}, Print);
-  StreamEveryGame(&*sender);
+  StreamEveryGame(PiecesFor(*sender));
 }
 
 void FinishStreaming() {
   if (!sender) return;
-  StreamEveryGame(nullptr);
+  StreamEveryGame({});
   sender.reset();
 }
 

@@ -66,8 +66,3 @@ std::optional<std::string> LiveFeed::TakeEnd(std::string& why) {
   if (!end_) why = closed_;
   return end_;
 }
-
-int CatchUpSpeed(size_t waiting) {
-  constexpr int kRealSpeed = 1, kFaster = 2, kAtOnce = 0;
-  return waiting == 0 ? kRealSpeed : waiting == 1 ? kFaster : kAtOnce;
-}

@@ -42,8 +42,3 @@ class LiveFeed {
   bool over_ = false;
   bool stopped_ = false;
 };
-
-// How fast to replay while `waiting` chunks have come after the one being
-// replayed: real speed when none (the game's own pace), faster while one
-// waits, and as fast as it goes further behind (joining a game under way).
-int CatchUpSpeed(size_t waiting);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/recording/stream_pieces.h"
 #include "programs/desktop/submit_run.h"
 
 namespace {
@@ -211,4 +212,10 @@ void LiveSender::Send(Stream& stream, const Message& message) {
   const auto next = Count(json::parse(answer.body, nullptr, false), "next");
   if (answer.status == kOk || (answer.status == kConflict && next && *next > seq)) return;
   stop("the server refused a chunk (" + Refusal(answer) + ")");
+}
+
+StreamPieces PiecesFor(LiveSender& sender) {
+  return {[&sender](std::string header) { sender.GameStarted(std::move(header)); },
+          [&sender](std::string chunk) { sender.Chunk(std::move(chunk)); },
+          [&sender](std::string end) { sender.GameEnded(std::move(end)); }};
 }

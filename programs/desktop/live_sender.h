@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/recording/stream_pieces.h"
 #include "programs/desktop/command_result.h"
 #include "programs/desktop/score_client.h"
 
@@ -83,3 +84,6 @@ class LiveSender {
   bool finishing_ = false;
   std::thread thread_;
 };
+
+// The pieces of every game (platform/recording/stream_pieces.h) queued on `sender`.
+StreamPieces PiecesFor(LiveSender& sender);

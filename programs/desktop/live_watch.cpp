@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/recording/catch_up.h"
 #include "platform/recording/stream_format.h"
 
 ReplayedGame WatchLiveGame(LiveFeed& feed) {

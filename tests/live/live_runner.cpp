@@ -20,9 +20,10 @@
 #include "platform/headless/headless.h"
 #include "platform/input/keys.h"
 #include "platform/platform.h"
+#include "platform/recording/stream_pieces.h"
 #include "platform/screen_text.h"
-#include "programs/desktop/live_game.h"
 #include "programs/desktop/live_reader.h"
+#include "programs/desktop/live_sender.h"
 #include "programs/desktop/live_watch.h"
 #include "tests/support/test_player.h"
 
@@ -88,9 +89,9 @@ int Play(const std::string& url, const std::string& name, const std::string& rec
     LiveSender sender(
         LiveOrder{url, name, folder},
         LiveHttp{PostOverHttp, [](const std::string& at) { return GetOverHttp(at, {}); }}, Print);
-    StreamEveryGame(&sender);
+    StreamEveryGame(PiecesFor(sender));
     RunProgram();
-    StreamEveryGame(nullptr);
+    StreamEveryGame({});
   }
   std::free(folder);
   return recording && Save(recordingPath, *recording) && Save(screenPath, screen) ? 0 : 1;
