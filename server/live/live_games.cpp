@@ -97,12 +97,15 @@ LiveStart LiveGames::Start(const std::string& name, const std::string& secret,
   std::shared_ptr<LiveGame> older;
   {
     std::lock_guard lock(mutex_);
-    size_t streams = 0;
+    size_t streams = 0, playing = 0;
     for (const auto& [id, game] : games_) {
       if (game->State() != LiveState::Playing) continue;
+      ++playing;
       if (game->address() == address) ++streams;
       if (game->skeleton() == start.skeleton) older = game;
     }
+    if (playing >= options_.games && !older)
+      return {503, "this server holds as many live games as it can; try again later", {}, {}};
     if (streams >= options_.streamsPerAddress && !(older && older->address() == address))
       return {429, "too many live games from this address", {}, {}};
   }

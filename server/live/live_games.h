@@ -22,6 +22,7 @@ struct LiveOptions {
   // only when they end, as any submission.
   std::vector<std::string> workerCommand;
   size_t streamsPerAddress = 2;
+  size_t games = 200;  // playing at once, each with its replay's process
   size_t watchersPerAddress = 16;
   size_t watcherQueue = 64;  // events past a watcher's backlog, about two minutes of play
   std::chrono::seconds idleLimit{60};

@@ -352,6 +352,18 @@ TEST(LiveTest, BadChunksAndStartsGetClearAnswers) {
   EXPECT_EQ(Player(server.Client()).Start(stream.header, "Yet"), 429);
 }
 
+TEST(LiveTest, AServerFullOfGamesSaysSo) {
+  LiveOptions options;
+  options.games = 1;
+  LiveServer server(options);
+  const std::string header = StreamOf("quit").header;
+  Player first(server.Client()), second(server.Client());
+  ASSERT_EQ(first.Start(header, "One"), 201);
+  EXPECT_EQ(second.Start(header, "Two"), 503);
+  // A player starting again takes the place of the game it replaces.
+  EXPECT_EQ(second.Start(header, "One"), 201);
+}
+
 TEST(LiveTest, AGameThatGoesQuietIsClosed) {
   LiveOptions options;
   options.idleLimit = std::chrono::seconds(1);
