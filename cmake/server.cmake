@@ -35,7 +35,7 @@ add_library(quenk_server STATIC
   server/server_options.cpp server/site_folder.cpp server/site_routes.cpp server/sqlite_backup.cpp server/sqlite_store.cpp
   server/socket_watchdog.cpp server/verifier_pool.cpp server/verifier_worker.cpp server/worker_process.cpp
   server/live/live_games.cpp server/live/live_game.cpp server/live/live_replay.cpp
-  server/live/live_routes.cpp server/live/server_events.cpp
+  server/live/live_routes.cpp server/live/server_events.cpp server/live/postgres_live_share.cpp
   ${QUENK_SITE_SOURCE}
   server/http/connection_count.cpp server/http/http_connection.cpp
   server/http/http_message.cpp server/http/http_router.cpp server/http/http_server.cpp

@@ -99,7 +99,7 @@ int Serve(const ServerOptions& options, size_t lanes, ServiceOptions serviceOpti
   AddScoreRoutes(router, service);
   LiveOptions liveOptions;
   if (liveReplays) liveOptions.workerCommand = {"/proc/self/exe", kLiveReplayFlag};
-  LiveGames live(service, liveOptions);
+  LiveGames live(service, liveOptions, OpenLiveShare(options.db));
   AddLiveRoutes(router, live, service);
   AddLeaderboardRoutes(router);
   if (!options.site.empty() && !ServeWebVersion(router, options.site)) {

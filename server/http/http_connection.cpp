@@ -153,6 +153,7 @@ void HttpConnection::Dispatch() {
 void HttpConnection::Send(HttpResponse response, bool keepAlive) {
   AddSecurityHeaders(response);
   if (response.stream && !head_) return SendStream(response);
+  if (response.stream) response.stream->Close();  // HEAD: the head alone
   response_ = {};
   response_.version(11);
   response_.result(static_cast<unsigned>(response.status));
@@ -203,7 +204,10 @@ void HttpConnection::WriteStream() {
   if (streamWriting_ || !stream_out_) return;
   if (!stream_out_->Take(writing_)) {
     stream_out_.reset();
-    return Linger();
+    // What was written still goes out before the end; the reader's watch ends too.
+    beast::error_code ignored;
+    stream_.socket().shutdown(net::ip::tcp::socket::shutdown_both, ignored);
+    return;
   }
   if (writing_.empty()) return;
   std::vector<net::const_buffer> buffers;

@@ -29,9 +29,49 @@ LiveAnswer Refuse(int status, std::string error, int64_t next = 0) {
 
 }  // namespace
 
-LiveGame::LiveGame(Start start, std::shared_ptr<LiveReplay> replay)
-    : start_(std::move(start)), replay_(std::move(replay)) {
+LiveGame::LiveGame(Start start, std::shared_ptr<LiveReplay> replay, Publisher publish)
+    : start_(std::move(start)), replay_(std::move(replay)), publish_(std::move(publish)) {
+  if (start_.header.empty()) return;  // relayed: the header comes as an event
   events_.push_back(EventPiece("header", Base64(start_.header)));
+  Publish(0, events_[0]);
+}
+
+std::shared_ptr<LiveGame> LiveGame::MakeRelay(const LiveInfo& info) {
+  Start start;
+  start.id = info.id;
+  start.name = info.name;
+  start.decoded.day = info.day;
+  start.started = info.started;
+  return std::make_shared<LiveGame>(std::move(start), nullptr);
+}
+
+void LiveGame::Publish(int64_t order, const HttpPiece& piece) {
+  if (publish_) publish_(Info(), order, *piece);
+}
+
+void LiveGame::Relay(int64_t order, const std::string& event) {
+  std::lock_guard lock(mutex_);
+  if (order <= relayed_ || state_ != LiveState::Playing) return;
+  relayed_ = order;
+  auto piece = std::make_shared<const std::string>(event);
+  if (order == kLastEventOrder) {
+    const bool ended = event.starts_with("event: end");
+    state_ = ended ? LiveState::Ended : LiveState::Closed;
+    reason_ = ended ? "ended" : "closed on its server";
+    last_ = piece;
+    Broadcast(last_);
+    for (const auto& watcher : watchers_) watcher->Close();
+    watchers_.clear();
+    return;
+  }
+  events_.push_back(piece);
+  Broadcast(piece);
+  lastActivity_ = Clock::now();
+}
+
+int64_t LiveGame::Relayed() {
+  std::lock_guard lock(mutex_);
+  return relayed_;
 }
 
 LiveGame::~LiveGame() {
@@ -58,12 +98,11 @@ LiveAnswer LiveGame::AddChunk(int64_t seq, std::string bytes) {
     if (bytes.size() > kMaxChunkBytes)
       return Refuse(413, "a chunk is at most " + std::to_string(kMaxChunkBytes) + " bytes", next);
     after = check_;
-    std::string reason;
-    if (!CheckChunk(bytes, after, reason)) {
-      CloseLocked(reason);
-      return Refuse(422, reason, next);
-    }
     lastActivity_ = Clock::now();
+  }
+  if (std::string reason; !CheckChunk(bytes, after, reason)) {
+    Close(reason);
+    return Refuse(422, reason, seq);
   }
   if (replay) {
     replay->Feed(bytes);
@@ -73,20 +112,24 @@ LiveAnswer LiveGame::AddChunk(int64_t seq, std::string bytes) {
       return Refuse(422, verdict->reason, seq);
     }
   }
-  std::lock_guard lock(mutex_);
-  if (replay) progress_ = replay->Progress();
-  if (state_ != LiveState::Playing) return Refuse(410, "the game is " + reason_, seq);
-  check_ = after;
-  events_.push_back(EventPiece("chunk", Base64(bytes), seq));
-  chunks_.push_back(std::move(bytes));
-  Broadcast(events_.back());
+  HttpPiece piece = EventPiece("chunk", Base64(bytes), seq);
+  {
+    std::lock_guard lock(mutex_);
+    if (replay) progress_ = replay->Progress();
+    if (state_ != LiveState::Playing) return Refuse(410, "the game is " + reason_, seq);
+    check_ = after;
+    events_.push_back(piece);
+    chunks_.push_back(std::move(bytes));
+    Broadcast(piece);
+  }
+  Publish(seq + 1, piece);
   return {200, "", seq + 1};
 }
 
 LiveAnswer LiveGame::End(std::string_view end, std::string& recording, std::string& name,
                          std::string& secret) {
   std::lock_guard sending(sending_);
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   const int64_t next = int64_t(chunks_.size());
   if (state_ != LiveState::Playing) return Refuse(410, "the game is " + reason_, next);
   StreamEnd streamEnd;
@@ -97,6 +140,8 @@ LiveAnswer LiveGame::End(std::string_view end, std::string& recording, std::stri
   Recording whole;
   if (!AssembleRecording(start_.decoded, std::move(answers), streamEnd, whole, reason)) {
     CloseLocked(reason);
+    lock.unlock();
+    Publish(kLastEventOrder, last_);
     return Refuse(422, reason, next);
   }
   recording = EncodeRecording(whole);
@@ -110,17 +155,22 @@ LiveAnswer LiveGame::End(std::string_view end, std::string& recording, std::stri
   watchers_.clear();
   // The recording is proved once more as any submission is: one path.
   replay_.reset();
+  lock.unlock();
+  Publish(kLastEventOrder, last_);
   return {200, "", next};
 }
 
 void LiveGame::Close(const std::string& reason) {
   std::shared_ptr<LiveReplay> replay;  // its worker is stopped outside the lock
+  HttpPiece last;
   {
     std::lock_guard lock(mutex_);
-    if (state_ != LiveState::Playing) return;
+    if (state_ != LiveState::Playing || start_.header.empty()) return;
     CloseLocked(reason);
     replay = std::move(replay_);
+    last = last_;
   }
+  Publish(kLastEventOrder, last);
 }
 
 void LiveGame::CloseLocked(const std::string& reason) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,6 +14,9 @@
 #include "platform/recording/stream_format.h"
 #include "server/http/http_stream.h"
 #include "server/live/live_replay.h"
+
+// Where in a game's order its last event ("end" or "closed") stands.
+inline constexpr int64_t kLastEventOrder = INT64_MAX / 2;
 
 enum class LiveState { Playing, Ended, Closed };
 
@@ -40,8 +44,13 @@ class LiveGame {
     RecordingHeader decoded;
     int64_t started = 0;
   };
+  // Each event as it is sent: its place in the game's order (the header 0,
+  // chunk N at N + 1, the last kLastEventOrder), its bytes, the game then.
+  using Publisher = std::function<void(const LiveInfo&, int64_t order, const std::string&)>;
   // `replay`: the game proved as it goes, or null when this server does not.
-  LiveGame(Start start, std::shared_ptr<LiveReplay> replay);
+  LiveGame(Start start, std::shared_ptr<LiveReplay> replay, Publisher publish = nullptr);
+  // Another server's game, its events relayed here as they come.
+  static std::shared_ptr<LiveGame> MakeRelay(const LiveInfo& info);
   ~LiveGame();
 
   const std::string& id() const { return start_.id; }
@@ -59,11 +68,15 @@ class LiveGame {
   // A watcher from the event after `lastEventId` (-1: from the header).
   std::shared_ptr<HttpStream> Watch(int64_t lastEventId, size_t queue);
   LiveInfo Info();
+  // A relayed game's event; those at or before the last taken are dropped.
+  void Relay(int64_t order, const std::string& event);
+  int64_t Relayed();
   LiveState State();
   Clock::time_point LastActivity();
 
  private:
   void Broadcast(const HttpPiece& piece);
+  void Publish(int64_t order, const HttpPiece& piece);
   void CloseLocked(const std::string& reason);
 
   const Start start_;
@@ -79,4 +92,6 @@ class LiveGame {
   LiveState state_ = LiveState::Playing;
   std::string reason_;
   Clock::time_point lastActivity_ = Clock::now();
+  Publisher publish_;
+  int64_t relayed_ = -1;  // a relayed game: the last event's order
 };

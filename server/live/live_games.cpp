@@ -47,9 +47,10 @@ int64_t UnixNow() {
 
 }  // namespace
 
-LiveGames::LiveGames(ScoreService& service, LiveOptions options)
-    : service_(service), options_(std::move(options)) {
+LiveGames::LiveGames(ScoreService& service, LiveOptions options, std::unique_ptr<LiveShare> share)
+    : service_(service), options_(std::move(options)), share_(std::move(share)) {
   sweeper_ = std::thread([this] { Sweep(); });
+  if (share_) share_->Follow([this](const std::string& id) { Relay(id); });
 }
 
 LiveGames::~LiveGames() {
@@ -59,6 +60,15 @@ LiveGames::~LiveGames() {
   }
   wake_.notify_all();
   sweeper_.join();
+  // The games close, and say so to the other servers, before the share goes.
+  std::map<std::string, std::shared_ptr<LiveGame>> games, relays;
+  {
+    std::lock_guard lock(mutex_);
+    games.swap(games_);
+    relays.swap(relays_);
+  }
+  games.clear();
+  share_.reset();
 }
 
 LiveStart LiveGames::Start(const std::string& name, const std::string& secret,
@@ -87,12 +97,15 @@ LiveStart LiveGames::Start(const std::string& name, const std::string& secret,
   std::shared_ptr<LiveGame> older;
   {
     std::lock_guard lock(mutex_);
-    size_t streams = 0;
+    size_t streams = 0, playing = 0;
     for (const auto& [id, game] : games_) {
       if (game->State() != LiveState::Playing) continue;
+      ++playing;
       if (game->address() == address) ++streams;
       if (game->skeleton() == start.skeleton) older = game;
     }
+    if (playing >= options_.games && !older)
+      return {503, "this server holds as many live games as it can; try again later", {}, {}};
     if (streams >= options_.streamsPerAddress && !(older && older->address() == address))
       return {429, "too many live games from this address", {}, {}};
   }
@@ -101,7 +114,13 @@ LiveStart LiveGames::Start(const std::string& name, const std::string& secret,
   std::shared_ptr<LiveReplay> replay;
   if (!options_.workerCommand.empty())
     replay = std::make_shared<LiveReplay>(options_.workerCommand, start.header);
-  auto game = std::make_shared<LiveGame>(std::move(start), std::move(replay));
+  LiveGame::Publisher publish;
+  if (share_)
+    publish = [share = share_.get()](const LiveInfo& info, int64_t order,
+                                     const std::string& event) {
+      share->Publish(info, order, event);
+    };
+  auto game = std::make_shared<LiveGame>(std::move(start), std::move(replay), std::move(publish));
   std::lock_guard lock(mutex_);
   games_[game->id()] = game;
   return {201, "", game->id(), key};
@@ -113,6 +132,44 @@ std::shared_ptr<LiveGame> LiveGames::Find(const std::string& id) {
   return found == games_.end() ? nullptr : found->second;
 }
 
+std::optional<LiveInfo> LiveGames::Info(const std::string& id) {
+  if (const auto game = Find(id)) return game->Info();
+  return share_ ? share_->Other(id) : std::nullopt;
+}
+
+std::shared_ptr<LiveGame> LiveGames::Watchable(const std::string& id) {
+  if (auto game = Find(id)) return game;
+  if (!share_) return nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    if (const auto found = relays_.find(id); found != relays_.end()) return found->second;
+  }
+  const std::optional<LiveInfo> info = share_->Other(id);
+  if (!info) return nullptr;
+  std::shared_ptr<LiveGame> relay;
+  {
+    std::lock_guard lock(mutex_);
+    auto [found, added] = relays_.try_emplace(id, nullptr);
+    if (added) found->second = LiveGame::MakeRelay(*info);
+    relay = found->second;
+  }
+  Relay(id);  // what it sent before this server followed it
+  return relay;
+}
+
+void LiveGames::Relay(const std::string& id) {
+  std::shared_ptr<LiveGame> relay;
+  {
+    std::lock_guard lock(mutex_);
+    const auto found = relays_.find(id);
+    if (found == relays_.end()) return;  // nobody here watches it
+    relay = found->second;
+  }
+  std::lock_guard relaying(relaying_);
+  for (const auto& [order, event] : share_->Events(id, relay->Relayed()))
+    relay->Relay(order, event);
+}
+
 std::vector<LiveInfo> LiveGames::Playing() {
   std::vector<std::shared_ptr<LiveGame>> games;
   {
@@ -122,6 +179,8 @@ std::vector<LiveInfo> LiveGames::Playing() {
   std::vector<LiveInfo> playing;
   for (const auto& game : games)
     if (LiveInfo info = game->Info(); info.state == "playing") playing.push_back(std::move(info));
+  if (share_)
+    for (LiveInfo& info : share_->OthersPlaying()) playing.push_back(std::move(info));
   return playing;
 }
 
@@ -154,11 +213,16 @@ void LiveGames::Sweep() {
       const auto [when, added] = finished_.try_emplace(it->first, now);
       if (now - when->second > options_.keepEnded) {
         finished_.erase(when);
+        if (share_) share_->Forget(it->first);
         it = games_.erase(it);
       } else {
         ++it;
       }
     }
+    std::erase_if(relays_, [&](const auto& entry) {
+      return entry.second->State() != LiveState::Playing &&
+             now - entry.second->LastActivity() > options_.keepEnded;
+    });
     for (auto it = watchers_.begin(); it != watchers_.end();) {
       std::erase_if(it->second, [](const auto& weak) { return weak.expired(); });
       it = it->second.empty() ? watchers_.erase(it) : std::next(it);

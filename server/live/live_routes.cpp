@@ -106,9 +106,9 @@ void End(LiveGames& games, ScoreService& service, const HttpRequest& req, HttpRe
 }
 
 void Game(LiveGames& games, const HttpRequest& req, HttpResponse& res) {
-  const auto game = games.Find(req.matches[1].str());
-  if (!game) return Error(res, 404, "no such live game");
-  Reply(res, 200, InfoJson(game->Info()));
+  const auto info = games.Info(req.matches[1].str());
+  if (!info) return Error(res, 404, "no such live game");
+  Reply(res, 200, InfoJson(*info));
 }
 
 void List(LiveGames& games, HttpResponse& res) {
@@ -123,7 +123,7 @@ void List(LiveGames& games, HttpResponse& res) {
 }
 
 void Events(LiveGames& games, ScoreService& service, const HttpRequest& req, HttpResponse& res) {
-  const auto game = games.Find(req.matches[1].str());
+  const auto game = games.Watchable(req.matches[1].str());
   if (!game) return Error(res, 404, "no such live game");
   int64_t last = -1;
   if (req.has_header("Last-Event-ID")) {

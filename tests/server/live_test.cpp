@@ -163,6 +163,19 @@ struct Player {
   json Info() { return json::parse(client.Get("/api/live/" + id)->body); }
 };
 
+// Each event's name and data (decoded, but a reason's).
+std::vector<std::pair<std::string, std::string>> ParseEvents(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> events;
+  std::istringstream lines(text);
+  std::string line, name;
+  while (std::getline(lines, line)) {
+    if (line.starts_with("event: ")) name = line.substr(7);
+    if (line.starts_with("data: "))
+      events.emplace_back(name, name == "closed" ? line.substr(6) : FromBase64(line.substr(6)));
+  }
+  return events;
+}
+
 // A watcher following the events on a thread of its own, until they end.
 class Watcher {
  public:
@@ -182,15 +195,7 @@ class Watcher {
   // Every event's name and decoded data, once the server ended the events.
   std::vector<std::pair<std::string, std::string>> Events() {
     thread_.join();
-    std::vector<std::pair<std::string, std::string>> events;
-    std::istringstream lines(text_);
-    std::string line, name;
-    while (std::getline(lines, line)) {
-      if (line.starts_with("event: ")) name = line.substr(7);
-      if (line.starts_with("data: "))
-        events.emplace_back(name, name == "closed" ? line.substr(6) : FromBase64(line.substr(6)));
-    }
-    return events;
+    return ParseEvents(text_);
   }
   int status() const { return status_; }
 
@@ -240,6 +245,15 @@ TEST(LiveTest, AStreamedGameIsProvedFollowedAndKeptAsASubmission) {
       EXPECT_EQ(events[seq + 1].second, stream.chunks[seq]) << seq;
     EXPECT_EQ(events.back(), std::make_pair(std::string("end"), stream.end));
   }
+  // A watcher resuming after the last chunk but one gets the last and the end.
+  const auto resumed =
+      server.Client().Get("/api/live/" + player.id + "/events",
+                          {{"Last-Event-ID", std::to_string(stream.chunks.size() - 2)}});
+  ASSERT_TRUE(resumed);
+  const auto rest = ParseEvents(resumed->body);
+  ASSERT_EQ(rest.size(), 2u);
+  EXPECT_EQ(rest[0].second, stream.chunks.back());
+  EXPECT_EQ(rest[1].first, "end");
   // The run kept is the whole recording's: sent again, it is already there.
   const auto board = server.store().Board("", 10, 0);
   ASSERT_EQ(board.size(), 1u);
@@ -336,6 +350,18 @@ TEST(LiveTest, BadChunksAndStartsGetClearAnswers) {
   ASSERT_EQ(third.Start(stream.header, "Another"), 201);
   // Two games play from this address now: a third is one too many.
   EXPECT_EQ(Player(server.Client()).Start(stream.header, "Yet"), 429);
+}
+
+TEST(LiveTest, AServerFullOfGamesSaysSo) {
+  LiveOptions options;
+  options.games = 1;
+  LiveServer server(options);
+  const std::string header = StreamOf("quit").header;
+  Player first(server.Client()), second(server.Client());
+  ASSERT_EQ(first.Start(header, "One"), 201);
+  EXPECT_EQ(second.Start(header, "Two"), 503);
+  // A player starting again takes the place of the game it replaces.
+  EXPECT_EQ(second.Start(header, "One"), 201);
 }
 
 TEST(LiveTest, AGameThatGoesQuietIsClosed) {
