@@ -12,6 +12,8 @@
 #include "platform/headless/headless.h"
 #include "platform/input/keys.h"
 #include "platform/recording/byte_coding.h"
+#include "platform/recording/stream_format.h"
+#include "platform/recording/stream_pieces.h"
 #include "platform/screen_text.h"
 #include "tests/support/replay_run.h"
 #include "tests/support/test_player.h"
@@ -142,6 +144,46 @@ TEST_F(GameRecordingTest, PiecesTakenWhilePlayingMakeTheWholeRecording) {
       EXPECT_EQ(answer.kind, Answer::Kind::Pause) << "game " << i << " piece " << p;
     }
   }
+}
+
+// The pieces a live game is sent in (StreamEveryGame): the header, chunks
+// of about 2 s of play each, the end. Each chunk is whole ticks following on
+// from the last, and together they make the game's very recording file.
+TEST(StreamPiecesTest, AGameSentInPiecesIsItsRecording) {
+  std::vector<std::string> headers, chunks, ends;
+  StreamEveryGame({[&](std::string header) { headers.push_back(std::move(header)); },
+                   [&](std::string chunk) { chunks.push_back(std::move(chunk)); },
+                   [&](std::string end) { ends.push_back(std::move(end)); }});
+  const std::vector<RecordedGame> games = RecordRun(77.5, Player(1, 2));
+  StreamEveryGame({});
+  ASSERT_EQ(games.size(), 1u);
+  ASSERT_EQ(headers.size(), 1u);
+  ASSERT_EQ(ends.size(), 1u);
+  std::string reason;
+  RecordingHeader header;
+  StreamEnd end;
+  ASSERT_TRUE(DecodeStreamHeader(headers[0], header, reason)) << reason;
+  ASSERT_TRUE(DecodeStreamEnd(ends[0], end, reason)) << reason;
+  ChunkCheck check;
+  std::string answers;
+  for (const std::string& chunk : chunks) {
+    EXPECT_TRUE(CheckChunk(chunk, check, reason)) << reason;
+    answers += chunk;
+  }
+  // A chunk every 2 s of pauses, and one more at each of the two stages' ends
+  // and at the game's.
+  int64_t pausedMs = 0;
+  AnswerReader reader(answers);
+  for (Answer answer{}; reader.Next(answer);) {
+    if (answer.kind == Answer::Kind::Pause) pausedMs += answer.value;
+  }
+  const auto everyTwoSeconds = static_cast<size_t>(pausedMs / kChunkEveryMs);
+  EXPECT_GE(chunks.size(), everyTwoSeconds);
+  EXPECT_LE(chunks.size(), everyTwoSeconds + 3);
+  EXPECT_GT(everyTwoSeconds, 10u);
+  Recording recording;
+  ASSERT_TRUE(AssembleRecording(header, answers, end, recording, reason)) << reason;
+  EXPECT_EQ(EncodeRecording(recording), games[0].recording);
 }
 
 // The first game's recording with its header or its answers changed, and
