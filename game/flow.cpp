@@ -14,6 +14,7 @@
 #include "game/truck.h"
 #include "platform/input/keys.h"
 #include "platform/platform.h"
+#include "platform/recording/recording_session.h"
 
 namespace {
 
@@ -100,5 +101,6 @@ void PlayGame() {
     PlayStage();
     if (GameState.StageCleared == kTrue) TallyStageClear();
     if (GameState.TimeOver == kTrue) ShowTimeOver();
+    CutRecordingStream();  // a game watched live shows a stage's end at once
   } while (GameState.TimeOver == 0 && GameState.QuitConfirmed == 0);
 }

@@ -242,10 +242,10 @@ void SetReplayStoppedHandler(ReplayStoppedHandler stopped) {
   replayStopped = stopped;
 }
 
-ReplayedGame ReplayGame(std::string_view recording, const PlaybackLimits& limits) {
-  replay = {};
-  RecordingHeader header;
-  if (!StartPlayback(recording, limits, header, replay.replayed.reason)) return replay.replayed;
+namespace {
+
+// The game replayed from `header`'s state, its playback started.
+ReplayedGame ReplayStarted(const RecordingHeader& header) {
   replay.replayed.day = header.day;
   replay.replayed.gameVersion = header.gameVersion;
   replay.replayed.playedAt = header.playedAt;
@@ -256,4 +256,21 @@ ReplayedGame ReplayGame(std::string_view recording, const PlaybackLimits& limits
     if (UseRecordedDay(header.day, stopped)) stopped = PlayReplayedGame();
   }
   return FinishReplay(stopped);
+}
+
+}  // namespace
+
+ReplayedGame ReplayGame(std::string_view recording, const PlaybackLimits& limits) {
+  replay = {};
+  RecordingHeader header;
+  if (!StartPlayback(recording, limits, header, replay.replayed.reason)) return replay.replayed;
+  return ReplayStarted(header);
+}
+
+ReplayedGame ReplayLiveGame(const RecordingHeader& header, const PlaybackLimits& limits,
+                            LiveSource source) {
+  replay = {};
+  if (!StartLivePlayback(header, limits, std::move(source), replay.replayed.reason))
+    return replay.replayed;
+  return ReplayStarted(header);
 }

@@ -35,6 +35,11 @@ struct ReplayedGame {
 // game started in, and leaves the program's state as the game ended it.
 ReplayedGame ReplayGame(std::string_view recording, const PlaybackLimits& limits);
 
+// The same for a game still being played: its answers come from `source`
+// as they arrive (StartLivePlayback); `header` is the stream's.
+ReplayedGame ReplayLiveGame(const RecordingHeader& header, const PlaybackLimits& limits,
+                            LiveSource source);
+
 // True when a fresh run of the program could have started a game in the
 // recording's carried state: every value in its range, and those a game
 // start resets whatever they are; else false with a one-line reason.

@@ -88,6 +88,20 @@ SubmitResult ScoreService::Submit(std::string_view recording, std::string_view n
   }
 }
 
+SubmitResult ScoreService::CheckSender(std::string_view name, std::string_view secret) {
+  const PlayerName player = ReadPlayerName(name);
+  if (!player.problem.empty()) return Refuse(kBadRequest, player.problem);
+  try {
+    const std::optional<NameClaim> owner = store_.FindClaim(player.skeleton);
+    if (std::string refusal = ClaimRefusal(player, owner, secret); !refusal.empty())
+      return Refuse(kForbidden, std::move(refusal));
+  } catch (const StoreUnavailable& e) {
+    LogLine(std::string("store error: ") + e.what());
+    return Refuse(kUnavailable, "the score store is unavailable");
+  }
+  return {};
+}
+
 SubmitResult ScoreService::Keep(const StoredRun& run, std::string_view recording,
                                 const PlayerName& player, const std::optional<NameClaim>& owner) {
   bool added = false;

@@ -50,6 +50,9 @@ class ScoreService {
   // `secret`: the one the name's claim gave its player, or empty.
   SubmitResult Submit(std::string_view recording, std::string_view name, const std::string& address,
                       std::string_view secret = "");
+  // Whether `name` may send runs with `secret`, as Submit judges it before
+  // any replay: a refusal (its status and error), or status 0.
+  SubmitResult CheckSender(std::string_view name, std::string_view secret);
   ScoreStore& Store() { return store_; }
   const ServiceOptions& Options() const { return options_; }
   // Empty when a run could be stored now, else why not. Logs each change.

@@ -9,6 +9,9 @@
 #include <thread>
 
 #include "server/http/http_server.h"
+#include "server/live/live_games.h"
+#include "server/live/live_replay.h"
+#include "server/live/live_routes.h"
 #include "server/run_as_user.h"
 #include "server/score_api.h"
 #include "server/score_service.h"
@@ -70,7 +73,8 @@ HttpLimits LimitsFor(const ServerOptions& options, const ServiceOptions& service
 
 // Binding comes first (as root, a low port), then the switch to --user, and
 // only then are the store and the site opened: their files are the user's.
-int Serve(const ServerOptions& options, size_t lanes, ServiceOptions serviceOptions) {
+int Serve(const ServerOptions& options, size_t lanes, ServiceOptions serviceOptions,
+          bool liveReplays) {
   const sigset_t signals = BlockStopSignals();
   HttpRouter router;
   HttpServer server(router, LimitsFor(options, serviceOptions));
@@ -93,6 +97,10 @@ int Serve(const ServerOptions& options, size_t lanes, ServiceOptions serviceOpti
   ScoreService service(*store, VerifierWorkerLanes(lanes, options.maxReplaySeconds),
                        serviceOptions);
   AddScoreRoutes(router, service);
+  LiveOptions liveOptions;
+  if (liveReplays) liveOptions.workerCommand = {"/proc/self/exe", kLiveReplayFlag};
+  LiveGames live(service, liveOptions, OpenLiveShare(options.db));
+  AddLiveRoutes(router, live, service);
   AddLeaderboardRoutes(router);
   if (!options.site.empty() && !ServeWebVersion(router, options.site)) {
     std::cerr << "quenk-server: cannot serve the web version from " << options.site << "\n";
@@ -131,9 +139,12 @@ int RunBackup(int argc, char** argv) {
 
 }  // namespace
 
-int RunServer(int argc, char** argv, const VerifierMaker& makeVerifier, const char* gameVersion) {
+int RunServer(int argc, char** argv, const VerifierMaker& makeVerifier, const char* gameVersion,
+              LiveWorkerMain liveWorker) {
   if (argc > 1 && std::string_view(argv[1]) == kVerifierWorkerFlag)
     return RunVerifierWorker(argc, argv, makeVerifier);
+  if (argc > 1 && std::string_view(argv[1]) == kLiveReplayFlag && liveWorker)
+    return RunLiveReplayWorker(liveWorker);
   if (argc > 2 && std::string_view(argv[1]) == kBackupCommand) return RunBackup(argc, argv);
   std::string error;
   const std::optional<ServerOptions> options = ParseServerOptions(argc, argv, error);
@@ -163,5 +174,5 @@ int RunServer(int argc, char** argv, const VerifierMaker& makeVerifier, const ch
   serviceOptions.queue = {.waiting = kQueuedPerLane * lanes,
                           .perBlock = lanes,
                           .runningPerBlock = std::max<size_t>(1, lanes - 1)};
-  return Serve(*options, lanes, serviceOptions);
+  return Serve(*options, lanes, serviceOptions, liveWorker != nullptr);
 }

@@ -9,4 +9,9 @@
 // Makes the verifier, given the replay time one submission may take.
 using VerifierMaker = std::function<RunVerifier(double maxReplaySeconds)>;
 
-int RunServer(int argc, char** argv, const VerifierMaker& makeVerifier, const char* gameVersion);
+// Replays a live game as its chunks arrive, in a worker process of its own
+// (server/live/live_replay.h); null: live games are proved when they end.
+using LiveWorkerMain = int (*)(int in, int out);
+
+int RunServer(int argc, char** argv, const VerifierMaker& makeVerifier, const char* gameVersion,
+              LiveWorkerMain liveWorker = nullptr);

@@ -74,12 +74,16 @@ void SendSiteFile(const SiteFile& file, HttpResponse& res) {
 
 void AddLeaderboardRoutes(HttpRouter& router) {
   router.Get("/scores", [](const auto&, auto& res) { res.set_redirect("/scores/"); });
+  router.Get("/live", [](const auto&, auto& res) { res.set_redirect("/live/"); });
   for (const SiteFile& file : SiteFiles()) {
     const std::string path = "/scores/" + std::string(file.name == "index.html" ? "" : file.name);
     router.Get(path, [&file](const auto&, auto& res) { SendSiteFile(file, res); });
     // A player's page, one for every name: the page reads the name from its address.
     if (file.name == "player.html")
       router.Get("/players/(.*)", [&file](const auto&, auto& res) { SendSiteFile(file, res); });
+    // The games being played, each a link to the viewer.
+    if (file.name == "live.html")
+      router.Get("/live/", [&file](const auto&, auto& res) { SendSiteFile(file, res); });
   }
 }
 

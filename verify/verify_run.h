@@ -26,5 +26,12 @@ using VerifiedRun = ReplayedGame;
 // One at a time per process: it uses the game's and the platform's state.
 VerifiedRun VerifyRun(std::string_view recording, const VerifyLimits& limits);
 
+// The same for a game still being played, its answers taken from `source`
+// as they arrive; `header` is the stream's (DecodeStreamHeader). Waiting for
+// the source is not replay time: give maxSeconds 0 unless the source never
+// waits.
+VerifiedRun VerifyLiveRun(const RecordingHeader& header, const VerifyLimits& limits,
+                          LiveSource source);
+
 // This build's game version, which a recording must carry to verify.
 std::string_view VerifierGameVersion();

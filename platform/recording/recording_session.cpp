@@ -35,9 +35,17 @@ struct Session {
   int64_t pausedMs = 0;    // playback: the pauses' total so far
   int answersSincePause = 0;
   std::string lastKey;
+  // Recording: the stream's bytes up to its last pause, and those streamed.
+  size_t afterPause = 0;
+  size_t streamed = 0;
+  // A live playback: where its answers come from, until the stream's end.
+  LiveSource source;
+  bool live = false;
+  ChunkCheck chunks;
 };
 
 Session session;
+RecordingListener listener;
 std::atomic<int> speed{1};
 std::atomic<bool> held{false};
 std::atomic<bool> endedEarly{false};
@@ -75,10 +83,43 @@ std::string AtTick() {
   return "at tick " + std::to_string(session.pauses);
 }
 
+enum class ChunkTaken { More, End, Refused };
+
+// A live playback's next chunk, once its answers so far are all read; at
+// the stream's end, the game's end as the stream tells it.
+ChunkTaken TakeChunk(std::string& reason) {
+  std::string chunk;
+  if (!session.source.moreAnswers(chunk)) {
+    session.live = false;
+    StreamEnd end;
+    if (!session.source.end(end)) {
+      reason = "the stream stopped before the game's end";
+      return ChunkTaken::Refused;
+    }
+    session.header.pauses = end.pauses;
+    session.header.finalFingerprint = end.finalFingerprint;
+    return ChunkTaken::End;
+  }
+  if (!CheckChunk(chunk, session.chunks, reason)) return ChunkTaken::Refused;
+  session.stream = std::move(chunk);  // the answers before it are all read
+  session.reader = AnswerReader(session.stream);
+  return ChunkTaken::More;
+}
+
+void AwaitAnswers() {
+  std::string reason;
+  while (session.live && session.reader.AtEnd()) {
+    const ChunkTaken taken = TakeChunk(reason);
+    if (taken == ChunkTaken::Refused) Stop(AtTick() + " " + reason);
+    if (taken == ChunkTaken::End) return;
+  }
+}
+
 // The next answer, which must be one of `first`..`last`.
 Answer Expect(Kind first, Kind last) {
   if (endedEarly.load()) Stop("ended by the viewer " + AtTick());
   Answer answer{};
+  AwaitAnswers();
   if (session.reader.AtEnd()) {
     Stop(AtTick() + " the game reads " + std::string(KindName(first)) +
          " past the recording's end");
@@ -144,6 +185,10 @@ void PlayPause(int32_t ms, void (*backendPause)(int32_t)) {
   }
   const Answer pause = Expect(Kind::Pause, Kind::Pause);
   if (pause.value != ms) Stop(AtTick() + " the game pauses otherwise than recorded");
+  if (session.pauses >= session.limits.maxPauses) {
+    Stop("the game runs more than the " + std::to_string(session.limits.maxPauses) +
+         " ticks allowed");
+  }
   ++session.pauses;
   session.pausedMs += ms;
   session.answersSincePause = 0;
@@ -155,6 +200,8 @@ void NotePause(int32_t ms) {
   if (FingerprintDue()) Append(Kind::Fingerprint, ScreenFingerprint());
   Append(Kind::Pause, ms);
   ++session.pauses;
+  session.afterPause = session.stream.size();
+  if (listener.paused) listener.paused(ms);
 }
 
 // The whole seconds of a clock reading, kept where a recording can hold them.
@@ -184,6 +231,7 @@ void StartRecording(const RecordingHeader& header) {
   session.header.fingerprintEvery = kFingerprintEvery;
   session.lastSecond = session.header.clockStart;
   session.mode = Mode::Recording;
+  if (listener.started) listener.started(session.header);
 }
 
 bool RecordingNow() {
@@ -197,8 +245,33 @@ std::string TakeRecording() {
   recording.header.pauses = session.pauses;
   recording.header.finalFingerprint = ScreenFingerprint();
   recording.answers = std::move(session.stream);
+  const size_t streamed = session.streamed;
   session = Session{};
+  if (listener.ended) {
+    listener.ended(recording.answers.substr(streamed), recording.header.pauses,
+                   recording.header.finalFingerprint);
+  }
   return EncodeRecording(recording);
+}
+
+RecordingHeader RecordingHeaderNow() {
+  return session.mode == Mode::Recording ? session.header : RecordingHeader{};
+}
+
+std::string TakeStreamChunk() {
+  if (session.mode != Mode::Recording) return {};
+  std::string chunk =
+      session.stream.substr(session.streamed, session.afterPause - session.streamed);
+  session.streamed = session.afterPause;
+  return chunk;
+}
+
+void SetRecordingListener(RecordingListener newListener) {
+  listener = std::move(newListener);
+}
+
+void CutRecordingStream() {
+  if (session.mode == Mode::Recording && listener.stageEnded) listener.stageEnded();
 }
 
 // --- Playback ----------------------------------------------------------------------
@@ -226,6 +299,27 @@ bool StartPlayback(std::string_view bytes, const PlaybackLimits& limits, Recordi
   return true;
 }
 
+bool StartLivePlayback(const RecordingHeader& header, const PlaybackLimits& limits,
+                       LiveSource source, std::string& reason) {
+  if (!source.moreAnswers || !source.end) {
+    reason = "a live playback needs a source of answers";
+    return false;
+  }
+  session = Session{};
+  session.started = SteadyClock::now();
+  session.header = header;
+  session.header.fingerprintEvery = kFingerprintEvery;
+  session.reader = AnswerReader(session.stream);
+  session.limits = limits;
+  session.lastSecond = session.header.clockStart;
+  session.source = std::move(source);
+  session.live = true;
+  endedEarly = false;
+  RestoreRandomPosition({session.header.randomSeed, session.header.randomDraws});
+  session.mode = Mode::Playback;
+  return true;
+}
+
 bool PlaybackNow() {
   return session.mode == Mode::Playback;
 }
@@ -233,12 +327,21 @@ bool PlaybackNow() {
 bool FinishPlayback(const std::string& stopped, int64_t& pauses, std::string& reason) {
   pauses = session.pauses;
   const bool wasPlaying = session.mode == Mode::Playback;
+  // A live game that ended here: its stream must end here too.
+  std::string streamEnd;
+  if (wasPlaying && stopped.empty() && session.live && session.reader.AtEnd() &&
+      TakeChunk(streamEnd) != ChunkTaken::End) {
+    if (streamEnd.empty()) streamEnd = "the stream goes on past it";
+    streamEnd = "the game ended at tick " + std::to_string(session.pauses) + ": " + streamEnd;
+  }
   const Session ended = std::move(session);
   session = Session{};
   if (!wasPlaying) {
     reason = "no playback ran";
   } else if (!stopped.empty()) {
     reason = stopped;
+  } else if (!streamEnd.empty()) {
+    reason = streamEnd;
   } else if (!ended.reader.AtEnd() || ended.pauses != ended.header.pauses) {
     reason = "the game ended at tick " + std::to_string(ended.pauses) +
              ", before the recording's end at tick " + std::to_string(ended.header.pauses);

@@ -12,11 +12,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "platform/recording/recording_format.h"
+#include "platform/recording/stream_format.h"
 
 // --- Recording ---------------------------------------------------------------
 
@@ -31,6 +33,41 @@ bool RecordingNow();
 
 // Ends the recording and returns the file's bytes ("" when none ran).
 std::string TakeRecording();
+
+// For a game streamed while it is played (stream_format.h): the header as
+// the recording started it, and the answers written since the last call up
+// to the last pause, a chunk of whole ticks ("" when no pause came since).
+// The recording itself keeps every answer.
+RecordingHeader RecordingHeaderNow();
+std::string TakeStreamChunk();
+
+// --- Streaming a recording while it is made -------------------------------------
+
+// A game watched live is sent in pieces as it is played: the header when the
+// recording starts, the answers since the last piece at pauses the listener
+// chooses, and the rest with the end. Every backend streams the same way; all
+// of it is called on the game's thread, so a listener must only hand the
+// pieces on, never wait.
+struct RecordingListener {
+  // At StartRecording: the header's fields known at the start (not the
+  // pauses nor the final fingerprint).
+  std::function<void(const RecordingHeader& header)> started;
+  // After every pause written down, with its milliseconds, and when the game
+  // has ended a stage (CutRecordingStream): TakeStreamChunk() may be called
+  // from either.
+  std::function<void(int32_t ms)> paused;
+  std::function<void()> stageEnded;
+  // At TakeRecording: the answers not yet taken (which may hold answers past
+  // the last pause), the pauses and the final fingerprint.
+  std::function<void(std::string rest, int64_t pauses, uint32_t finalFingerprint)> ended;
+};
+
+// Every recording from now on tells `listener` (an empty one: none).
+void SetRecordingListener(RecordingListener listener);
+
+// The game marks a stage's end (after its tally), where a watcher would
+// rather not wait for the next piece: tells the listener while recording.
+void CutRecordingStream();
 
 // --- Playback ------------------------------------------------------------------
 
@@ -60,6 +97,24 @@ void SetPlaybackStopHandler(PlaybackStopHandler stopped);
 // or asks for more than `limits`.
 bool StartPlayback(std::string_view bytes, const PlaybackLimits& limits, RecordingHeader& header,
                    std::string& reason);
+
+// A playback of a game still being played: its answers arrive while it
+// runs. Whenever the game reads past the answers so far, `moreAnswers`
+// is called and blocks until the next chunk's bytes arrive (appends them,
+// true) or the stream has ended (false); then `end` gives the stream's end
+// (false: the stream stopped without one). Every check of StartPlayback's
+// playback applies as the answers arrive, and each chunk must pass
+// CheckChunk, so a chunk the game could not have read stops the playback
+// at its tick. The source is called from the game's thread.
+struct LiveSource {
+  std::function<bool(std::string& append)> moreAnswers;
+  std::function<bool(StreamEnd& end)> end;
+};
+
+// `header` as DecodeStreamHeader gives it; puts the random source where it
+// was. False, with a reason, when the source is missing.
+bool StartLivePlayback(const RecordingHeader& header, const PlaybackLimits& limits,
+                       LiveSource source, std::string& reason);
 
 bool PlaybackNow();
 

@@ -15,8 +15,9 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: quenk [--window] [--data-dir DIR | --user-data] [--daily]\n"
-    "             [--record FILE [--force]]\n"
+    "             [--record FILE [--force]] [--stream URL [--name NAME]]\n"
     "       quenk [--window] --replay FILE\n"
+    "       quenk [--window] --watch URL\n"
     "       quenk --verify FILE\n"
     "       quenk [--data-dir DIR | --user-data] --submit URL FILE [--name NAME]\n"
     "       quenk [--data-dir DIR | --user-data] --player [LINE]\n"
@@ -53,8 +54,15 @@ constexpr std::string_view kHelpOptions =
     "                   http://127.0.0.1:8080) under the name in player.txt and\n"
     "                   print its score and rank, or why the server refused it;\n"
     "                   status 0 when the server keeps the run, 1 when not\n"
-    "  --name NAME      send it under NAME instead (with the kept secret only when\n"
+    "  --stream URL     play as usual and send every game live to the score server\n"
+    "                   at URL as it is played, under the name in player.txt, for\n"
+    "                   others to watch; prints where to watch each game and its\n"
+    "                   score and rank at its end\n"
+    "  --name NAME      send under NAME instead (with the kept secret only when\n"
     "                   player.txt holds NAME)\n"
+    "  --watch URL      watch a game played now, as the score server shows it\n"
+    "                   (URL as --stream prints it: SERVER/live/ID); a game\n"
+    "                   under way is caught up with at full speed\n"
     "  --player [LINE]  print the player line (the name's secret and the name) to\n"
     "                   take to another machine, or keep LINE copied from one\n"
     "  -h, --help       print this help and end\n"
@@ -157,7 +165,8 @@ std::string* FileOption(CommandLine& command, std::string_view argument) {
 }
 
 bool IsServerOption(std::string_view argument) {
-  return argument == "--submit" || argument == "--name" || argument == "--player";
+  return argument == "--submit" || argument == "--name" || argument == "--player" ||
+         argument == "--stream" || argument == "--watch";
 }
 
 bool IsWord(int at, int argc, const char* const argv[]) {
@@ -179,6 +188,11 @@ std::optional<CommandLine> ReadServerOption(CommandLine& command, int argc,
     if (!command.submitUrl.empty()) return UsageError("option '--submit' given twice");
     command.submitUrl = argv[++i];
     command.submitPath = argv[++i];
+  } else if (argument == "--stream" || argument == "--watch") {
+    std::string& url = argument == "--stream" ? command.streamUrl : command.watchUrl;
+    if (!IsWord(i + 1, argc, argv)) return UsageError("option '" + argument + "' needs an address");
+    if (!url.empty()) return UsageError("option '" + argument + "' given twice");
+    url = argv[++i];
   } else if (argument == "--name") {
     if (!IsWord(i + 1, argc, argv)) return UsageError("option '--name' needs a name");
     if (!command.playerName.empty()) return UsageError("option '--name' given twice");
@@ -195,8 +209,11 @@ std::optional<CommandLine> ReadServerOption(CommandLine& command, int argc,
 }
 
 std::optional<CommandLine> ServerOptionConflict(const CommandLine& command) {
+  const bool stream = !command.streamUrl.empty();
+  const bool watch = !command.watchUrl.empty();
   const bool elsewhere = !command.replayPath.empty() || !command.verifyPath.empty() ||
-                         !command.recordPath.empty() || command.daily || command.startWindowed;
+                         !command.recordPath.empty() || command.daily || command.startWindowed ||
+                         stream || watch;
   const bool submit = !command.submitUrl.empty();
   if (submit && (elsewhere || command.player)) {
     return UsageError("--submit goes with no option but --name, --data-dir and --user-data");
@@ -204,7 +221,17 @@ std::optional<CommandLine> ServerOptionConflict(const CommandLine& command) {
   if (command.player && elsewhere) {
     return UsageError("--player goes with no option but --data-dir and --user-data");
   }
-  if (!command.playerName.empty() && !submit) return UsageError("--name goes with --submit");
+  const bool dataFolder = !command.dataDir.empty() || command.userDataDir;
+  const bool played = !command.recordPath.empty() || command.daily || stream || dataFolder;
+  if (watch && (played || !command.replayPath.empty() || !command.verifyPath.empty())) {
+    return UsageError("--watch goes with no option but --window");
+  }
+  if (stream && (!command.replayPath.empty() || !command.verifyPath.empty())) {
+    return UsageError("--stream goes with the options of play and --name");
+  }
+  if (!command.playerName.empty() && !submit && !stream) {
+    return UsageError("--name goes with --submit or --stream");
+  }
   return std::nullopt;
 }
 

@@ -24,7 +24,9 @@ struct CommandLine {
   bool userDataDir = false;  // --user-data: $XDG_DATA_HOME/quenk, as the desktop entry asks
   std::string submitUrl;     // --submit URL FILE: the score server's address
   std::string submitPath;    // and the recording sent to it
-  std::string playerName;    // --name NAME: the name --submit sends under
+  std::string streamUrl;     // --stream URL: every game sent live to the score server
+  std::string watchUrl;      // --watch URL: a game played elsewhere, watched live
+  std::string playerName;    // --name NAME: the name --submit or --stream sends under
   bool player = false;       // --player [LINE]: show the player line, or keep LINE
   std::string playerLine;
   int status = 0;

@@ -20,6 +20,7 @@
 #include "platform/title_note.h"
 #include "programs/desktop/command_line.h"
 #include "programs/desktop/data_folder.h"
+#include "programs/desktop/live_commands.h"
 #include "programs/desktop/recording_files.h"
 #include "programs/desktop/server_commands.h"
 #include "programs/desktop/verify_file.h"
@@ -106,8 +107,13 @@ int Play(const CommandLine& command) {
   if (!recordPath.empty()) {
     recordingFiles.emplace(recordPath, command.force);
     RecordEveryGame([](std::string recording) { recordingFiles->Save(recording); });
+  } else if (!command.streamUrl.empty()) {
+    RecordEveryGame([](std::string) {});  // only sent
   }
-  return RunWithSdlBackend(RunProgram, SaveRunningBestScore, command.startWindowed);
+  StartStreaming(command);
+  const int status = RunWithSdlBackend(RunProgram, SaveRunningBestScore, command.startWindowed);
+  FinishStreaming();
+  return status;
 }
 
 }  // namespace
@@ -119,5 +125,6 @@ int main(int argc, char* argv[]) {
   if (!command.submitUrl.empty()) return RunSubmit(command);
   if (command.player) return RunPlayer(command);
   if (!command.replayPath.empty()) return Watch(command);
+  if (!command.watchUrl.empty()) return WatchLive(command);
   return Play(command);
 }

@@ -12,37 +12,19 @@ using nlohmann::json;
 constexpr long kCreated = 201;
 constexpr long kAlreadyThere = 200;
 constexpr const char* kRunsPath = "/api/runs?name=";
-constexpr const char* kSecretHeader = "X-Quenk-Secret: ";
-constexpr const char* kBodyType = "Content-Type: application/octet-stream";
-
-// What the server says is shown, never obeyed: control bytes would reach
-// the terminal.
-std::string Printable(std::string text) {
-  for (char& c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) c = '?';
-  }
-  return text;
-}
 
 std::string RunsUrl(std::string base, const std::string& name) {
   while (base.ends_with('/')) base.pop_back();
   return base + kRunsPath + QueryEscaped(name);
 }
 
-// The name and the secret to send: --name, else the kept line's; the kept
-// secret only with its own name.
-struct Sender {
-  std::string name;
-  std::string secret;
-  std::string problem;
-};
+}  // namespace
 
-Sender ChooseSender(const SubmitOrder& order) {
-  const PlayerFile kept = ReadPlayerFile(order.folder);
-  const std::string path = order.folder + "/" + kPlayerFileName;
+RunSender ChooseRunSender(const std::string& name, const std::string& folder) {
+  const PlayerFile kept = ReadPlayerFile(folder);
+  const std::string path = folder + "/" + kPlayerFileName;
   if (kept.state == PlayerFileState::Refused) return {"", "", path + ": " + kept.reason};
-  Sender sender{order.name, "", ""};
+  RunSender sender{name, "", ""};
   const bool hasLine = kept.state == PlayerFileState::Kept;
   if (sender.name.empty() && !hasLine) {
     sender.problem =
@@ -54,6 +36,8 @@ Sender ChooseSender(const SubmitOrder& order) {
   if (hasLine && kept.line.name == sender.name) sender.secret = kept.line.token;
   return sender;
 }
+
+namespace {
 
 // A field of the answer as text: empty when missing or of another kind.
 std::string Number(const json& run, const char* key) {
@@ -83,16 +67,16 @@ std::string StoredLine(long status, const json& run, const std::string& name) {
 }
 
 // The secret of a name this run claimed, kept; what to say about it.
-CommandResult KeepClaim(const SubmitOrder& order, const std::string& name, const json& run,
+CommandResult KeepClaim(const std::string& folder, const std::string& name, const json& run,
                         CommandResult result) {
   const auto found = run.find("secret");
   if (found == run.end()) return result;
   const std::string secret = found->is_string() ? found->get<std::string>() : "";
   const auto line = ParsePlayerLine(secret + " " + name);
   std::string reason = "the server's secret for the name is malformed";
-  if (line && ReplacePlayerLine(order.folder, *line, reason)) {
+  if (line && ReplacePlayerLine(folder, *line, reason)) {
     result.output += "the name " + Printable(name) + " is yours now: its secret is kept in " +
-                     order.folder + "/" + kPlayerFileName + " (quenk --player shows it)\n";
+                     folder + "/" + kPlayerFileName + " (quenk --player shows it)\n";
     return result;
   }
   result.status = kCommandFailedStatus;
@@ -101,25 +85,33 @@ CommandResult KeepClaim(const SubmitOrder& order, const std::string& name, const
   return result;
 }
 
-CommandResult Answered(const SubmitOrder& order, const std::string& name,
-                       const HttpAnswer& answer) {
+}  // namespace
+
+std::string Printable(std::string text) {
+  for (char& c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) c = '?';
+  }
+  return text;
+}
+
+CommandResult RunAnswered(const std::string& folder, const std::string& name,
+                          const HttpAnswer& answer) {
   const json body = json::parse(answer.body, nullptr, false);
   const std::string code = "HTTP " + std::to_string(answer.status);
   if (answer.status == kCreated || answer.status == kAlreadyThere) {
     if (!body.is_object() || Number(body, "score").empty() || Number(body, "rank").empty()) {
       return Failed("the score server's answer (" + code + ") cannot be read");
     }
-    return KeepClaim(order, name, body, {0, StoredLine(answer.status, body, name), ""});
+    return KeepClaim(folder, name, body, {0, StoredLine(answer.status, body, name), ""});
   }
   const std::string reason = body.is_object() ? Text(body, "error") : "";
   return Failed("the score server refused the run (" + code +
                 "): " + (reason.empty() ? "no reason given" : reason));
 }
 
-}  // namespace
-
 CommandResult SubmitRecording(const SubmitOrder& order, const HttpPost& post) {
-  const Sender sender = ChooseSender(order);
+  const RunSender sender = ChooseRunSender(order.name, order.folder);
   if (!sender.problem.empty()) return Failed(sender.problem);
   std::vector<std::string> headers = {kBodyType};
   if (!sender.secret.empty()) headers.push_back(kSecretHeader + sender.secret);
@@ -128,5 +120,5 @@ CommandResult SubmitRecording(const SubmitOrder& order, const HttpPost& post) {
     return Failed("cannot reach the score server at " + Printable(order.url) + ": " +
                   Printable(answer.failure));
   }
-  return Answered(order, sender.name, answer);
+  return RunAnswered(order.folder, sender.name, answer);
 }

@@ -4,12 +4,17 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "game/daily_challenge.h"
 #include "game/game_recording.h"
 #include "game/run_program.h"
 #include "platform/platform.h"
+#include "platform/recording/catch_up.h"
 #include "platform/recording/recording_format.h"
+#include "platform/recording/stream_format.h"
+#include "platform/recording/stream_pieces.h"
+#include "platform/web/page_live.h"
 #include "platform/web/page_recordings.h"
 #include "platform/web/web_backend.h"
 #include "programs/web/last_game.h"
@@ -20,6 +25,7 @@ constexpr int32_t kLastScreenPollMs = 50;
 
 std::string dailyDay;
 std::string watchFile;
+bool watchLive = false;
 
 // C's files, not streams: streams would add their locales to the download.
 bool ReadFile(const std::string& path, std::string& bytes) {
@@ -36,12 +42,25 @@ bool ReadFile(const std::string& path, std::string& bytes) {
 int PlayRecordingEveryGame() {
   if (!dailyDay.empty()) StartDailyChallenge(dailyDay);
   RecordEveryGame(KeepLastGame);
+  StreamEveryGame({[](std::string header) { PageStreamPiece(PageLiveKind::Header, header); },
+                   [](std::string chunk) { PageStreamPiece(PageLiveKind::Chunk, chunk); },
+                   [](std::string end) { PageStreamPiece(PageLiveKind::End, end); }});
   return RunProgram();
 }
 
+// A live game's event that ended its stream (--live), kept for the stream's end.
+PageLiveEvent streamEnd;
+
+std::string LiveClosedReason() {
+  return streamEnd.kind == PageLiveKind::Closed ? streamEnd.bytes : "";
+}
+
 WatchedRecording WatchedOf(const ReplayedGame& replayed) {
-  return {replayed.whole, PlaybackEndedByViewer(), replayed.reason, replayed.score,
-          replayed.stage, replayed.ticks,          replayed.day};
+  WatchedRecording watched{replayed.whole, PlaybackEndedByViewer(), replayed.reason, replayed.score,
+                           replayed.stage, replayed.ticks,          replayed.day};
+  const std::string closed = LiveClosedReason();
+  if (!watched.whole && !closed.empty()) watched.reason += " (" + closed + ")";
+  return watched;
 }
 
 int ExitStatusOf(const WatchedRecording& watched) {
@@ -81,6 +100,51 @@ int WatchRecording() {
   return ExitStatusOf(watched);
 }
 
+// The live game's next chunk, taken as the playback reaches the end of the
+// answers so far; the event that ends the stream is kept for LiveEnd.
+
+bool MoreLiveAnswers(std::string& append) {
+  PageLiveEvent event = PageNextLiveEvent();
+  if (event.kind != PageLiveKind::Chunk) {
+    streamEnd = std::move(event);
+    return false;
+  }
+  append += event.bytes;
+  SetPlaybackSpeed(CatchUpSpeed(PageLiveChunksWaiting()));
+  return true;
+}
+
+bool LiveEnd(StreamEnd& end) {
+  std::string reason;
+  return streamEnd.kind == PageLiveKind::End && DecodeStreamEnd(streamEnd.bytes, end, reason);
+}
+
+// A game played elsewhere, followed as the page's script hands its events
+// over: replayed from its start as fast as it goes, then at the player's
+// pace; the account and the last screen as for a recording.
+int WatchLiveGame() {
+  OpenCellScreen();
+  SetPlaybackSpeed(1);
+  SetPlaybackHeld(false);
+  WatchedRecording watched;
+  const PageLiveEvent first = PageNextLiveEvent();
+  RecordingHeader header;
+  if (first.kind == PageLiveKind::Closed) {
+    watched.reason = first.bytes;
+  } else if (first.kind != PageLiveKind::Header) {
+    watched.reason = "the live game began without its header";
+  } else if (DecodeStreamHeader(first.bytes, header, watched.reason)) {
+    PageReplayStarted(header.day);
+    SetReplayStoppedHandler(WatchStopped);
+    watched = WatchedOf(ReplayLiveGame(header, PlaybackLimits{}, {MoreLiveAnswers, LiveEnd}));
+  }
+  PageReplayEnded(watched);
+  if (watched.whole) {
+    while (TakeKey().empty()) PauseMs(kLastScreenPollMs);
+  }
+  return ExitStatusOf(watched);
+}
+
 }  // namespace
 
 void ChoosePageProgram(int argc, char* argv[]) {
@@ -92,6 +156,8 @@ void ChoosePageProgram(int argc, char* argv[]) {
       dailyDay = argv[++i];
     } else if (option == "--replay" && valued) {
       watchFile = argv[++i];
+    } else if (option == "--live") {
+      watchLive = true;
     } else {
       // Not printf: its formatting would add its floating point to the download.
       std::fputs("quenk: the page's argument is not understood: ", stderr);
@@ -102,5 +168,6 @@ void ChoosePageProgram(int argc, char* argv[]) {
 }
 
 int RunPageProgram() {
+  if (watchLive) return WatchLiveGame();
   return watchFile.empty() ? PlayRecordingEveryGame() : WatchRecording();
 }

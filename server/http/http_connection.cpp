@@ -2,6 +2,7 @@
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
+#include <sstream>
 
 #include "server/http/security_headers.h"
 #include "server/server_log.h"
@@ -153,6 +154,8 @@ void HttpConnection::Dispatch() {
 
 void HttpConnection::Send(HttpResponse response, bool keepAlive) {
   AddSecurityHeaders(response);
+  if (response.stream && !head_) return SendStream(response);
+  if (response.stream) response.stream->Close();  // HEAD: the head alone
   response_ = {};
   response_.version(11);
   response_.result(static_cast<unsigned>(response.status));
@@ -170,6 +173,70 @@ void HttpConnection::Send(HttpResponse response, bool keepAlive) {
                       if (!keepAlive) return self->Linger();
                       self->AwaitRequest(self->context_.limits.idleLimit);
                     });
+}
+
+void HttpConnection::SendStream(const HttpResponse& response) {
+  http::response<http::empty_body> head;
+  head.version(11);
+  head.result(static_cast<unsigned>(response.status));
+  for (const auto& [name, value] : response.headers) head.insert(name, value);
+  head.set(http::field::connection, "close");  // the answer ends when the connection does
+  std::ostringstream text;
+  text << head.base();
+  LogRequest(response.status, 0);
+  stream_out_ = response.stream;
+  writing_ = {std::make_shared<const std::string>(text.str())};
+  streamWriting_ = true;
+  stream_.expires_never();
+  net::async_write(stream_, net::buffer(*writing_[0]),
+                   [self = shared_from_this()](beast::error_code error, size_t) {
+                     self->streamWriting_ = false;
+                     if (error) return self->Fail(error);
+                     self->stream_out_->Attach([weak = std::weak_ptr(self)] {
+                       if (auto self = weak.lock())
+                         net::post(self->stream_.get_executor(), [self] { self->WriteStream(); });
+                     });
+                     self->WatchReader();
+                   });
+}
+
+// Writes what is queued, one write at a time; the stream closed and
+// drained, the connection closes.
+void HttpConnection::WriteStream() {
+  if (streamWriting_ || !stream_out_) return;
+  if (!stream_out_->Take(writing_)) {
+    stream_out_.reset();
+    // What was written still goes out before the end; the reader's watch ends too.
+    beast::error_code ignored;
+    stream_.socket().shutdown(net::ip::tcp::socket::shutdown_both, ignored);
+    return;
+  }
+  if (writing_.empty()) return;
+  std::vector<net::const_buffer> buffers;
+  for (const HttpPiece& piece : writing_) buffers.push_back(net::buffer(*piece));
+  streamWriting_ = true;
+  // A reader that takes nothing for this long is gone.
+  stream_.expires_after(context_.limits.writeDeadline);
+  net::async_write(stream_, buffers, [self = shared_from_this()](beast::error_code error, size_t) {
+    self->streamWriting_ = false;
+    self->writing_.clear();
+    if (error) {
+      if (self->stream_out_) self->stream_out_->Close();
+      self->stream_out_.reset();
+      return self->Fail(error);
+    }
+    self->WriteStream();
+  });
+}
+
+// The reader sends nothing more; when it closes, the stream closes.
+void HttpConnection::WatchReader() {
+  if (!scratch_) scratch_ = std::make_unique<std::array<char, 4096>>();
+  stream_.socket().async_read_some(net::buffer(*scratch_),
+                                   [self = shared_from_this()](beast::error_code error, size_t) {
+                                     if (!error) return self->WatchReader();
+                                     if (self->stream_out_) self->stream_out_->Close();
+                                   });
 }
 
 void HttpConnection::Fail(beast::error_code error) {

@@ -17,6 +17,7 @@
 #include "server/http/connection_count.h"
 #include "server/http/http_limits.h"
 #include "server/http/http_router.h"
+#include "server/http/http_stream.h"
 
 struct HttpContext {
   const HttpRouter& router;
@@ -48,6 +49,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void ReadBody();
   void Dispatch();
   void Send(HttpResponse response, bool keepAlive);
+  // An answer that goes on: the head, then the stream's pieces.
+  void SendStream(const HttpResponse& response);
+  void WriteStream();
+  void WatchReader();
   void Fail(boost::beast::error_code error);
   void Linger();
   void Drain(size_t drained);
@@ -63,5 +68,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   bool head_ = false;
   std::string method_ = "-", target_ = "-";
   Clock::time_point started_;
-  std::unique_ptr<std::array<char, 4096>> scratch_;  // for Linger only
+  std::unique_ptr<std::array<char, 4096>> scratch_;  // for Linger and a stream's reader
+  std::shared_ptr<HttpStream> stream_out_;
+  std::vector<HttpPiece> writing_;  // held while written
+  bool streamWriting_ = false;
 };

@@ -3,6 +3,7 @@
 // the usual C++ HTTP library convention, so handlers read as they always have.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -11,6 +12,8 @@
 #include <vector>
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+class HttpStream;
 
 struct HttpRequest {
   std::string method;  // "GET", "HEAD", "POST", ...
@@ -34,6 +37,9 @@ struct HttpResponse {
   int status = 200;
   std::string body;
   HttpHeaders headers;
+  // An answer that goes on: the head is written without a length, then the
+  // stream's pieces until it closes (server/http/http_stream.h).
+  std::shared_ptr<HttpStream> stream;
 
   void set_content(std::string content, std::string_view contentType);
   void set_header(std::string_view name, std::string value);  // replaces

@@ -169,4 +169,117 @@
 
   window.addEventListener("quenk-game-ended", offerLastGame);
   offerLastGame();
+
+  // "stream live" (off until switched on): each game started while it is on
+  // is sent to /api/live as it is played (its pieces come from the game
+  // through the page's QuenkLive, platform/web/live.js), for others to watch
+  // at /?live=ID; its end is answered as a submission is. One piece at a
+  // time, in order; a dropped connection is taken up again where the server
+  // says it stands. The game never waits for any of it.
+  const live = element("span", { id: "quenk-live" });
+  const liveSwitch = element("input", { type: "checkbox", id: "quenk-live-switch" });
+  const liveLabel = element("label", { textContent: " stream live" });
+  liveLabel.prepend(liveSwitch);
+  const liveNote = element("span", { id: "quenk-live-result", role: "status" });
+  live.append(liveLabel, " ", liveNote, " ",
+              element("a", { href: "/live/", textContent: "live games", target: "_blank" }));
+  Object.assign(live.style, { display: "flex", gap: "6px", alignItems: "center" });
+  bar.prepend(live);
+  // The name is typed in the panel, shown from the switch on.
+  liveSwitch.addEventListener("change", () => {
+    if (liveSwitch.checked) panel.style.display = "flex";
+  });
+
+  const kRetryMs = 500, kGiveUpMs = 60000;
+  const pieces = [];  // { game, kind, bytes } not yet sent
+  let streamed = null;  // the game being sent: { name, id, key, seq, dead }
+  let sending = false;
+
+  // A request made again while no answer comes, for up to a minute.
+  async function persist(request) {
+    const start = Date.now();
+    for (let wait = kRetryMs; ; wait = Math.min(wait * 2, 4000)) {
+      try {
+        return await request();
+      } catch (error) {
+        if (Date.now() - start + wait > kGiveUpMs) throw new Error("the server cannot be reached");
+        await new Promise((resolve) => setTimeout(resolve, wait));
+      }
+    }
+  }
+
+  async function answerOf(response) {
+    const body = await response.json().catch(() => ({}));
+    if (!response.ok) throw new Error(body.error || `status ${response.status}`);
+    return body;
+  }
+
+  async function sendPiece({ game, kind, bytes }) {
+    const headers = { "Content-Type": "application/octet-stream" };
+    if (kind === QuenkLive.kHeader) {
+      if (line && line.name === game.name) headers["X-Quenk-Secret"] = line.secret;
+      const body = await answerOf(await persist(() => fetch(
+        `/api/live?name=${encodeURIComponent(game.name)}`, { method: "POST", body: bytes, headers })));
+      Object.assign(game, { id: body.id, key: body.key });
+      liveNote.replaceChildren("Streaming: ", element("a", {
+        href: `/?live=${encodeURIComponent(game.id)}`, textContent: "watch", target: "_blank" }));
+      return;
+    }
+    headers["X-Quenk-Stream-Key"] = game.key;
+    const at = `/api/live/${encodeURIComponent(game.id)}`;
+    if (kind === QuenkLive.kEnd) {
+      const run = await answerOf(await persist(() => fetch(`${at}/end`, {
+        method: "POST", body: bytes, headers })));
+      liveNote.textContent = `Streamed game: rank ${run.rank}, score ${run.score}.`;
+      if (run.secret) keepLine(`${run.secret} ${game.name}`);
+      return;
+    }
+    const seq = game.seq++;
+    const response = await persist(async () => {
+      try {
+        return await fetch(`${at}/chunks?seq=${seq}`, { method: "POST", body: bytes, headers });
+      } catch (error) {
+        // The chunk may have arrived before the connection dropped.
+        const state = await (await fetch(at, { cache: "no-store" })).json();
+        if (state.next > seq) return new Response(JSON.stringify(state), { status: 200 });
+        throw error;
+      }
+    });
+    const body = await response.json().catch(() => ({}));
+    if (response.status === 409 && body.next > seq) return;
+    if (!response.ok) throw new Error(body.error || `status ${response.status}`);
+  }
+
+  async function sendPieces() {
+    if (sending) return;
+    sending = true;
+    while (pieces.length) {
+      const piece = pieces.shift();
+      if (piece.game.dead) continue;
+      try {
+        await sendPiece(piece);
+      } catch (error) {
+        piece.game.dead = true;
+        liveNote.textContent = `Live stream stopped: ${error.message}`;
+      }
+    }
+    sending = false;
+  }
+
+  if (typeof QuenkLive !== "undefined") {
+    QuenkLive.sender = (kind, bytes) => {
+      if (kind === QuenkLive.kHeader) {
+        streamed = null;
+        if (!liveSwitch.checked) return;
+        if (!name.value) {
+          liveNote.textContent = "Type a name to stream under.";
+          return;
+        }
+        streamed = { name: name.value, id: null, key: null, seq: 0, dead: false };
+      }
+      if (!streamed) return;
+      pieces.push({ game: streamed, kind, bytes });
+      sendPieces();
+    };
+  }
 })();

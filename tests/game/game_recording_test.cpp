@@ -12,6 +12,8 @@
 #include "platform/headless/headless.h"
 #include "platform/input/keys.h"
 #include "platform/recording/byte_coding.h"
+#include "platform/recording/stream_format.h"
+#include "platform/recording/stream_pieces.h"
 #include "platform/screen_text.h"
 #include "tests/support/replay_run.h"
 #include "tests/support/test_player.h"
@@ -41,13 +43,55 @@ std::function<void(int32_t)> Player(int games, int32_t lastStage) {
   };
 }
 
+// What a listener heard of one game, as a live stream sends it: the header,
+// the pieces (taken every kPiecePauses pauses and at every stage end) and
+// the end.
+struct StreamedGame {
+  RecordingHeader header;
+  std::vector<std::string> pieces;
+  int stageEnds = 0;
+  int64_t pauses = -1;
+  uint32_t finalFingerprint = 0;
+};
+
+constexpr int kPiecePauses = 22;  // about 2 s of stage ticks
+
+RecordingListener StreamInto(std::vector<StreamedGame>& games) {
+  auto take = [&games] {
+    std::string piece = TakeStreamChunk();
+    if (!piece.empty()) games.back().pieces.push_back(std::move(piece));
+  };
+  return {[&games](const RecordingHeader& header) {
+            games.emplace_back();
+            games.back().header = header;
+          },
+          [take, pauses = 0](int32_t) mutable {
+            if (++pauses % kPiecePauses == 0) take();
+          },
+          [&games, take] {
+            ++games.back().stageEnds;
+            take();
+          },
+          [&games](std::string rest, int64_t pauses, uint32_t finalFingerprint) {
+            if (!rest.empty()) games.back().pieces.push_back(std::move(rest));
+            games.back().pauses = pauses;
+            games.back().finalFingerprint = finalFingerprint;
+          }};
+}
+
 class GameRecordingTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { games_ = RecordRun(4321.125, Player(2, 3)); }
+  static void SetUpTestSuite() {
+    SetRecordingListener(StreamInto(streamed_));
+    games_ = RecordRun(4321.125, Player(2, 3));
+    SetRecordingListener({});
+  }
   static std::vector<RecordedGame> games_;
+  static std::vector<StreamedGame> streamed_;
 };
 
 std::vector<RecordedGame> GameRecordingTest::games_;
+std::vector<StreamedGame> GameRecordingTest::streamed_;
 
 TEST_F(GameRecordingTest, EveryGameOfARunReplaysAloneToTheSameEnd) {
   ASSERT_EQ(games_.size(), 2u);
@@ -73,6 +117,73 @@ TEST_F(GameRecordingTest, VerifierProvesTheScoreTheReplayReaches) {
     EXPECT_EQ(run.day, "");
     EXPECT_EQ(run.gameVersion, GameVersion());
   }
+}
+
+// A game sent in pieces as it is played is the same game as its recording:
+// the header heard at the start, the pieces end to end and the end make the
+// very recording file, and every piece holds whole ticks: a game ends just
+// after a pause.
+TEST_F(GameRecordingTest, PiecesTakenWhilePlayingMakeTheWholeRecording) {
+  ASSERT_EQ(streamed_.size(), games_.size());
+  for (size_t i = 0; i < games_.size(); ++i) {
+    const StreamedGame& game = streamed_[i];
+    Recording joined{game.header, ""};
+    joined.header.pauses = game.pauses;
+    joined.header.finalFingerprint = game.finalFingerprint;
+    for (const std::string& piece : game.pieces) joined.answers += piece;
+    EXPECT_EQ(EncodeRecording(joined), games_[i].recording) << "game " << i;
+    // Two stages played, the second quit: an end is heard for each.
+    EXPECT_EQ(game.stageEnds, 3) << "game " << i;
+    EXPECT_GT(game.pieces.size(), 10u) << "game " << i;
+    for (size_t p = 0; p < game.pieces.size(); ++p) {
+      AnswerReader reader(game.pieces[p]);
+      Answer answer{};
+      while (reader.Next(answer)) {
+      }
+      EXPECT_TRUE(reader.AtEnd()) << "game " << i << " piece " << p;
+      EXPECT_EQ(answer.kind, Answer::Kind::Pause) << "game " << i << " piece " << p;
+    }
+  }
+}
+
+// The pieces a live game is sent in (StreamEveryGame): the header, chunks
+// of about 2 s of play each, the end. Each chunk is whole ticks following on
+// from the last, and together they make the game's very recording file.
+TEST(StreamPiecesTest, AGameSentInPiecesIsItsRecording) {
+  std::vector<std::string> headers, chunks, ends;
+  StreamEveryGame({[&](std::string header) { headers.push_back(std::move(header)); },
+                   [&](std::string chunk) { chunks.push_back(std::move(chunk)); },
+                   [&](std::string end) { ends.push_back(std::move(end)); }});
+  const std::vector<RecordedGame> games = RecordRun(77.5, Player(1, 2));
+  StreamEveryGame({});
+  ASSERT_EQ(games.size(), 1u);
+  ASSERT_EQ(headers.size(), 1u);
+  ASSERT_EQ(ends.size(), 1u);
+  std::string reason;
+  RecordingHeader header;
+  StreamEnd end;
+  ASSERT_TRUE(DecodeStreamHeader(headers[0], header, reason)) << reason;
+  ASSERT_TRUE(DecodeStreamEnd(ends[0], end, reason)) << reason;
+  ChunkCheck check;
+  std::string answers;
+  for (const std::string& chunk : chunks) {
+    EXPECT_TRUE(CheckChunk(chunk, check, reason)) << reason;
+    answers += chunk;
+  }
+  // A chunk every 2 s of pauses, and one more at each of the two stages' ends
+  // and at the game's.
+  int64_t pausedMs = 0;
+  AnswerReader reader(answers);
+  for (Answer answer{}; reader.Next(answer);) {
+    if (answer.kind == Answer::Kind::Pause) pausedMs += answer.value;
+  }
+  const auto everyTwoSeconds = static_cast<size_t>(pausedMs / kChunkEveryMs);
+  EXPECT_GE(chunks.size(), everyTwoSeconds);
+  EXPECT_LE(chunks.size(), everyTwoSeconds + 3);
+  EXPECT_GT(everyTwoSeconds, 10u);
+  Recording recording;
+  ASSERT_TRUE(AssembleRecording(header, answers, end, recording, reason)) << reason;
+  EXPECT_EQ(EncodeRecording(recording), games[0].recording);
 }
 
 // The first game's recording with its header or its answers changed, and

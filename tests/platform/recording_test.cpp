@@ -5,6 +5,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
@@ -122,6 +123,48 @@ TEST(RecordingTest, ClockAnswersInWholeSecondsWhileRecording) {
   TakeRecording();
   EXPECT_EQ(live, 10.75);
   EXPECT_EQ(recorded, 10.0);
+}
+
+// Answers taken in the middle of a tick stop at the tick's start: a piece
+// holds whole ticks, whatever the game read since; what the game reads after
+// its last pause comes with the end. Pieces and end make the whole stream.
+TEST(RecordingTest, AnswersTakenSoFarEndAtTheLastPause) {
+  UseHeadlessBackend();
+  HeadlessTypeAt(300, "a");
+  std::vector<std::string> pieces;
+  std::string rest;
+  RecordingListener listener;
+  listener.ended = [&rest](std::string answers, int64_t, uint32_t) { rest = std::move(answers); };
+  SetRecordingListener(listener);
+  EXPECT_EQ(TakeStreamChunk(), "");  // no recording
+  StartRecording(RecordingHeader{});
+  for (int tick = 0; tick < 40; ++tick) {
+    TakeKey();
+    if (tick % 7 == 3) pieces.push_back(TakeStreamChunk());
+    IsKeyDown(kScanLeft);
+    PauseMs(90);
+  }
+  TakeKey();
+  const std::string bytes = TakeRecording();
+  SetRecordingListener({});
+  Recording recording;
+  std::string reason;
+  ASSERT_TRUE(DecodeRecording(bytes, recording, reason)) << reason;
+  std::string joined;
+  ASSERT_EQ(pieces.size(), 6u);
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    joined += pieces[i];
+    // Whole answers up to the last pause before the tick it was taken in.
+    AnswerReader reader(pieces[i]);
+    Answer answer{};
+    int pauses = 0;
+    while (reader.Next(answer)) pauses += answer.kind == Answer::Kind::Pause ? 1 : 0;
+    EXPECT_TRUE(reader.AtEnd()) << i;
+    EXPECT_EQ(answer.kind, Answer::Kind::Pause) << i;
+    EXPECT_EQ(pauses, i == 0 ? 3 : 7) << i;
+  }
+  EXPECT_EQ(rest.substr(rest.size() - 1), std::string(1, '\0'));  // the last key: none
+  EXPECT_EQ(joined + rest, recording.answers);
 }
 
 // A backend whose clock runs at `rate` times the pauses, from `origin`: a

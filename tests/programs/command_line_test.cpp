@@ -17,8 +17,9 @@ CommandLine Read(std::vector<const char*> arguments) {
 const char* const kUsageLine = R"(Usage: quenk \[--window\] \[--data-dir DIR \| --user-data\] .*)";
 const std::string kUsage =
     "Usage: quenk [--window] [--data-dir DIR | --user-data] [--daily]\n"
-    "             [--record FILE [--force]]\n"
+    "             [--record FILE [--force]] [--stream URL [--name NAME]]\n"
     "       quenk [--window] --replay FILE\n"
+    "       quenk [--window] --watch URL\n"
     "       quenk --verify FILE\n"
     "       quenk [--data-dir DIR | --user-data] --submit URL FILE [--name NAME]\n"
     "       quenk [--data-dir DIR | --user-data] --player [LINE]\n"
@@ -136,6 +137,29 @@ TEST(CommandLineTest, RecordReplayVerifyAndDailyTakeTheirFiles) {
   EXPECT_TRUE(verify.recordPath.empty() && verify.replayPath.empty() && !verify.daily);
 }
 
+TEST(CommandLineTest, StreamGoesWithPlayAndWatchWithTheWindow) {
+  const struct {
+    std::vector<const char*> arguments;
+    const char* stream;
+    const char* watch;
+    const char* name;
+  } cases[] = {
+      {{"--stream", "http://h:8080", "--daily", "--record", "r", "--window", "--name", "Ann"},
+       "http://h:8080",
+       "",
+       "Ann"},
+      {{"--user-data", "--stream", "http://h"}, "http://h", "", ""},
+      {{"--window", "--watch", "http://h/live/ab12"}, "", "http://h/live/ab12", ""},
+  };
+  for (const auto& c : cases) {
+    const CommandLine command = Read(c.arguments);
+    EXPECT_TRUE(command.play) << command.errors;
+    EXPECT_EQ(command.streamUrl, c.stream);
+    EXPECT_EQ(command.watchUrl, c.watch);
+    EXPECT_EQ(command.playerName, c.name);
+  }
+}
+
 // A player line is taken after --player when it cannot be an option: it
 // holds a space, which no option does, even when its token begins with '-'.
 TEST(CommandLineTest, SubmitNameAndPlayerTakeTheirArguments) {
@@ -210,8 +234,20 @@ TEST(CommandLineTest, AMissingFileOrOptionsThatDoNotGoTogetherAreErrors) {
       {{"--submit", "u", "a", "--name"}, "quenk: option '--name' needs a name"},
       {{"--submit", "u", "a", "--name", ""}, "quenk: option '--name' needs a name"},
       {{"--name", "A", "--name", "B", "--submit", "u", "a"}, "quenk: option '--name' given twice"},
-      {{"--name", "Alice"}, "quenk: --name goes with --submit"},
-      {{"--name", "Alice", "--player"}, "quenk: --name goes with --submit"},
+      {{"--name", "Alice"}, "quenk: --name goes with --submit or --stream"},
+      {{"--name", "Alice", "--player"}, "quenk: --name goes with --submit or --stream"},
+      {{"--name", "Alice", "--watch", "u"}, "quenk: --name goes with --submit or --stream"},
+      {{"--stream"}, "quenk: option '--stream' needs an address"},
+      {{"--watch", "--window"}, "quenk: option '--watch' needs an address"},
+      {{"--stream", "u", "--stream", "v"}, "quenk: option '--stream' given twice"},
+      {{"--stream", "u", "--replay", "a"},
+       "quenk: --stream goes with the options of play and --name"},
+      {{"--stream", "u", "--submit", "u", "a"},
+       "quenk: --submit goes with no option but --name, --data-dir and --user-data"},
+      {{"--watch", "u", "--daily"}, "quenk: --watch goes with no option but --window"},
+      {{"--watch", "u", "--stream", "v"}, "quenk: --watch goes with no option but --window"},
+      {{"--data-dir", "d", "--watch", "u"}, "quenk: --watch goes with no option but --window"},
+      {{"--watch", "u", "--replay", "a"}, "quenk: --watch goes with no option but --window"},
       {{"--player", "--record", "a"},
        "quenk: --player goes with no option but --data-dir and --user-data"},
       {{"--player", "--player"}, "quenk: option '--player' given twice"},

@@ -1,0 +1,44 @@
+// A live game on its way from the thread that reads it off the network to
+// the game's thread that replays it: the stream header, the chunks and the
+// end (their bytes, as platform/recording/stream_format.h has them) as they
+// come. The game's thread waits here, and only here, for the network.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+
+class LiveFeed {
+ public:
+  // From the reading thread.
+  void Header(std::string bytes);
+  void Chunk(std::string bytes);
+  void End(std::string bytes);
+  void Closed(std::string why);  // the stream ends without its end
+
+  // From the game's thread. Each blocks until there is something to give,
+  // the stream is over or Stop() is called. The header, or nullopt with
+  // `why`:
+  std::optional<std::string> WaitHeader(std::string& why);
+  // The next chunk appended to `answers` (true), or false at the stream's
+  // end; `waiting` then holds the chunks already come after it.
+  bool NextChunk(std::string& answers, size_t& waiting);
+  // The end's bytes once the chunks have run out, or nullopt with `why`.
+  std::optional<std::string> TakeEnd(std::string& why);
+
+  // From any thread: the watcher has had enough; every wait returns.
+  void Stop();
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::optional<std::string> header_;
+  std::deque<std::string> chunks_;
+  std::optional<std::string> end_;
+  std::string closed_;  // why the stream ended without its end
+  bool over_ = false;
+  bool stopped_ = false;
+};
