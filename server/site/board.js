@@ -1,6 +1,6 @@
 // The leaderboard: today's daily table, past days and the all-time table,
-// each name a link to its player's page (table.js). Everything shown is set
-// as text, never as markup.
+// each name a link to its player's page (table.js), and to the game they are
+// playing now, if any. Everything shown is set as text, never as markup.
 "use strict";
 
 const kRows = 50;
@@ -14,12 +14,14 @@ async function showBoard(day) {
   const body = document.querySelector("#board tbody");
   body.replaceChildren();
   try {
-    const board = await fetchJson(`/api/board${query}`);
+    const [board, playing] = await Promise.all([fetchJson(`/api/board${query}`), playingNow()]);
     for (const entry of board.entries) {
       const row = document.createElement("tr");
       if (entry.id === mine) row.className = "mine";
       cell(row, entry.rank);
-      cell(row, "").appendChild(playerLink(entry.name));
+      const name = cell(row, "");
+      name.appendChild(playerLink(entry.name));
+      if (playing.has(entry.name)) name.append(" ", liveLink(playing.get(entry.name)));
       cell(row, entry.score);
       cell(row, entry.stage);
       cell(row, "").appendChild(watchLink(entry.id));

@@ -1,5 +1,5 @@
-// What the leaderboard's pages share: table cells, the links to watch a run
-// and to a player's page, and reading the API. Everything shown is set as
+// What the leaderboard's pages share: table cells, the links to watch a run,
+// a game being played and a player's page, and reading the API. Everything shown is set as
 // text, never as markup.
 "use strict";
 
@@ -17,6 +17,25 @@ function watchLink(id) {
   link.className = "watch";
   link.textContent = "watch";
   return link;
+}
+
+function liveLink(id) {
+  const link = document.createElement("a");
+  link.href = `/?live=${encodeURIComponent(id)}`;
+  link.className = "live";
+  link.textContent = "playing now";
+  return link;
+}
+
+// The games being played now, by their player's name; none when the server
+// cannot say.
+async function playingNow() {
+  try {
+    const live = await fetchJson("/api/live");
+    return new Map(live.games.map((game) => [game.name, game.id]));
+  } catch (error) {
+    return new Map();
+  }
 }
 
 function playerPath(name) {

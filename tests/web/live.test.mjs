@@ -95,6 +95,26 @@ test("a game sent live is followed in the page from under way to its end", async
   await page.close();
 });
 
+// Ann's game of the test above is on the all-time table; while she plays
+// again, her row there links to the game she is playing.
+test("the leaderboard marks a player who is playing now", async () => {
+  const player = spawn(kRunner, ["play", base, "Ann", "again.qrec", "again.screen"],
+                       { cwd: dir, stdio: ["ignore", "pipe", "inherit"] });
+  const said = printed(player);
+  const [, , id] = await said.until(/watch it live: (\S+)\/\?live=([0-9a-f]+)/);
+  const page = await browser.context.newPage();
+  await page.goto(`${base}/scores/?day=`);
+  const marked = page.locator("#board tbody tr", { hasText: "playing now" });
+  await marked.waitFor();  // one row only: a locator that finds two fails
+  assert.match(await marked.innerText(), /\bAnn\b/);
+  assert.equal(await marked.locator("a.live").getAttribute("href"), `/?live=${id}`);
+  await said.until(/stored: score \d+|already there/);
+  await page.reload();
+  await page.locator("#board tbody tr", { hasText: "Ann" }).first().waitFor();
+  assert.equal(await page.locator("#board a.live").count(), 0);
+  await page.close();
+});
+
 // What a page says once a watched game has ended.
 function replayEnded(page) {
   return page.evaluate(() => new Promise((resolve) => {
