@@ -5,7 +5,7 @@
 // under way, and replayed whole to the player's own end: the same last
 // screen (the replay checks its fingerprint), score, stage and ticks. And a
 // game played in one page with "stream live" switched on is watched in a
-// second page to the same end.
+// second page and by the desktop's watcher to the same end.
 //   QUENK_SITE         the web build's folder
 //   QUENK_SERVER       the real quenk-server (default: the debug build's)
 //   QUENK_LIVE_RUNNER  live_runner (default: beside QUENK_WEB_PLAYER)
@@ -137,6 +137,11 @@ test("a game played in one page with stream live on is watched in a second", asy
   const watcher = await browser.context.newPage();
   await watcher.goto(`${base}${await link.getAttribute("href")}`);
   const ended = replayEnded(watcher);
+  // And on the desktop's side, as quenk --watch follows it (headless).
+  const desktop = spawn(kRunner, ["watch", `${base}${await link.getAttribute("href")}`,
+                                  "watched.screen"],
+                        { cwd: dir, stdio: ["ignore", "pipe", "inherit"] });
+  const desktopEnded = printed(desktop).until(/the game ended: score (\d+), stage (\d+)/);
   await page.bringToFront();
   let pauses = 0;
   await player.playUntil(page, () => ++pauses > 200, 60000);
@@ -153,6 +158,11 @@ test("a game played in one page with stream live on is watched in a second", asy
   assert.equal(watched.whole, true);
   assert.equal(watched.score, Number(score));
   assert.equal(watched.stage, 1);
+  // A watch ends only on the player's last screen (its fingerprint, every
+  // cell's glyph and colours): the desktop's watcher says so by ending at all.
+  const [, desktopScore, desktopStage] = await desktopEnded;
+  assert.equal(Number(desktopScore), Number(score));
+  assert.equal(Number(desktopStage), 1);
   player.close();
   await watcher.close();
   await page.close();
