@@ -189,7 +189,9 @@ void LiveGame::Broadcast(const HttpPiece& piece) {
 std::shared_ptr<HttpStream> LiveGame::Watch(int64_t lastEventId, size_t queue) {
   std::lock_guard lock(mutex_);
   auto stream = std::make_shared<HttpStream>(events_.size() + 1 + queue);
-  if (lastEventId < 0) stream->Push(events_[0]);
+  // A game relayed from another server may not have its header here yet:
+  // then every event reaches this watcher as it is relayed.
+  if (lastEventId < 0 && !events_.empty()) stream->Push(events_[0]);
   for (size_t i = size_t(std::max<int64_t>(lastEventId + 1, 0)) + 1; i < events_.size(); ++i)
     stream->Push(events_[i]);
   if (state_ == LiveState::Playing) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "platform/recording/stream_format.h"
 #include "server/live/server_events.h"
@@ -75,8 +76,12 @@ TEST_P(LiveShareTest, AGameIsWatchedOnEveryServerOfItsDatabase) {
   if (!shared) return;
   EXPECT_EQ(listed[0]["name"], "Traveller");
 
-  std::string watched;
-  std::thread watcher([&] { watched = Watch(Client(1), id); });
+  // Several watchers at once: the first makes the game's relay here while
+  // the others may find it before its events have been read.
+  constexpr int kWatchers = 8;
+  std::string watched[kWatchers];
+  std::vector<std::thread> watchers;
+  for (std::string& text : watched) watchers.emplace_back([&] { text = Watch(Client(1), id); });
   std::string chunk;  // ticks alone
   for (int i = 0; i < 10; ++i) AppendAnswer(chunk, {Answer::Kind::Pause, 90, {}});
   std::string expected = "header " + Base64(headerBytes) + "\n";
@@ -91,8 +96,8 @@ TEST_P(LiveShareTest, AGameIsWatchedOnEveryServerOfItsDatabase) {
   Client(0).Post("/api/live/" + id + "/end", {{"X-Quenk-Stream-Key", key}}, end,
                  "application/octet-stream");
   expected += "end " + Base64(end) + "\n";
-  watcher.join();
-  EXPECT_EQ(watched, expected);
+  for (std::thread& watcher : watchers) watcher.join();
+  for (const std::string& text : watched) EXPECT_EQ(text, expected);
   EXPECT_EQ(json::parse(Client(1).Get("/api/live/" + id)->body)["state"], "ended");
   EXPECT_TRUE(json::parse(Client(1).Get("/api/live")->body)["games"].empty());
   // A watcher joining there after the end still gets the whole game.
