@@ -6,7 +6,10 @@
 // sending to its arrival) p50 and p99, the server's CPU (its live replays
 // included) and memory per watcher, and the bytes a watcher takes a minute.
 //
-//   quenk_live_watch [GAMES=20] [WATCHERS=2000] [SECONDS=60]
+//   quenk_live_watch [GAMES=20] [WATCHERS=2000] [SECONDS=60] [postgres]
+// With `postgres` (under scripts/with-postgres run), two servers share one
+// PostgreSQL database: the games are sent to the first, every watcher
+// follows them on the second, which hears of them through the database.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -23,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,6 +34,7 @@
 
 #include "platform/recording/stream_format.h"
 #include "tests/server/server_process.h"
+#include "tests/server/test_postgres.h"
 
 namespace {
 
@@ -90,12 +95,13 @@ int Connect(const std::string& source, int port) {
 
 // One request on a connection of its own; the answer's body ("" on failure).
 std::string Post(const std::string& source, int port, const std::string& path,
-                 const std::string& headers, const std::string& body) {
+                 const std::string& headers, const std::string& body,
+                 const std::string& method = "POST") {
   const int fd = Connect(source, port);
   if (fd < 0) return "";
-  const std::string request = "POST " + path + " HTTP/1.1\r\nHost: bench\r\nConnection: close\r\n" +
-                              headers + "Content-Length: " + std::to_string(body.size()) +
-                              "\r\n\r\n" + body;
+  const std::string request = method + " " + path +
+                              " HTTP/1.1\r\nHost: bench\r\nConnection: close\r\n" + headers +
+                              "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   send(fd, request.data(), request.size(), MSG_NOSIGNAL);
   std::string answer;
   char buffer[4096];
@@ -171,9 +177,23 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder);
   // The server runs as the tests' user when this runs as root.
   std::filesystem::permissions(folder, std::filesystem::perms::all);
+  const bool shared = argc > 4 && std::string(argv[4]) == "postgres";
+  std::string db = (folder / "scores.sqlite").string();
+  if (shared) {
+    const auto url = FreshPostgresDatabase();
+    if (!url)
+      return std::fprintf(stderr, "no PostgreSQL: run under scripts/with-postgres run\n"), 1;
+    db = *url;
+  }
   const int port = FreePort();
-  ServerProcess server(port, {"--db", (folder / "scores.sqlite").string()});
+  ServerProcess server(port, {"--db", db});
   if (!server.running()) return std::fprintf(stderr, "the server did not start\n"), 1;
+  // The watchers' server: the players' own, or a second one on the database.
+  const int watchPort = shared ? FreePort() : port;
+  std::optional<ServerProcess> second;
+  if (shared) second.emplace(watchPort, std::vector<std::string>{"--db", db});
+  if (second && !second->running()) return std::fprintf(stderr, "the second did not start\n"), 1;
+  const pid_t watchPid = second ? second->pid() : server.pid();
 
   std::vector<std::string> ids(static_cast<size_t>(games)), keys(static_cast<size_t>(games));
   for (int g = 0; g < games; ++g) {
@@ -184,7 +204,14 @@ int main(int argc, char** argv) {
     ids[size_t(g)] = answer["id"];
     keys[size_t(g)] = answer["key"];
   }
-  const double rssBefore = RssKb(server.pid());
+  // The second server lists the games once the database has told it.
+  for (int i = 0; shared && i < 100; ++i) {
+    const auto listed = nlohmann::json::parse(
+        Post(Address(30, 0), watchPort, "/api/live", "", "", "GET"), nullptr, false);
+    if (listed.contains("games") && listed["games"].size() == size_t(games)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const double rssBefore = RssKb(watchPid);
 
   // Every watcher asks for its game's events; one thread reads them all.
   const int poller = epoll_create1(0);
@@ -192,7 +219,7 @@ int main(int argc, char** argv) {
   for (int w = 0; w < watchers; ++w) {
     Watcher& watcher = all[size_t(w)];
     watcher.game = w % games;
-    watcher.fd = Connect(Address(20, w / kWatchersPerAddress), port);
+    watcher.fd = Connect(Address(20, w / kWatchersPerAddress), watchPort);
     if (watcher.fd < 0) return std::fprintf(stderr, "watcher %d cannot connect\n", w), 1;
     const std::string request =
         "GET /api/live/" + ids[size_t(watcher.game)] + "/events HTTP/1.1\r\nHost: bench\r\n\r\n";
@@ -230,7 +257,8 @@ int main(int argc, char** argv) {
 
   std::vector<double> lags;
   size_t bytes = 0;
-  const double cpuBefore = CpuSeconds(server.pid());
+  const double cpuBefore = CpuSeconds(watchPid);
+  const double playersCpuBefore = CpuSeconds(server.pid());
   const auto measured = Clock::now();
   double rssWatched = 0;
   std::vector<epoll_event> events(256);
@@ -261,10 +289,11 @@ int main(int argc, char** argv) {
       watcher.pending.erase(0, line);
     }
     if (rssWatched == 0 && now - measured > std::chrono::seconds(seconds / 2))
-      rssWatched = RssKb(server.pid());
+      rssWatched = RssKb(watchPid);
   }
   players.join();
-  const double cpu = CpuSeconds(server.pid()) - cpuBefore;
+  const double cpu = CpuSeconds(watchPid) - cpuBefore;
+  const double playersCpu = CpuSeconds(server.pid()) - playersCpuBefore;
   const double minutes = std::chrono::duration<double>(Clock::now() - measured).count() / 60;
   size_t open = 0;
   for (const Watcher& watcher : all) {
@@ -283,6 +312,11 @@ int main(int argc, char** argv) {
   std::printf("server memory: %.0f KB with the games, %.0f KB watched: %.1f KB per watcher\n",
               rssBefore, rssWatched, (rssWatched - rssBefore) / watchers);
   std::printf("bytes per watcher per minute: %.0f\n", double(bytes) / watchers / minutes);
+  if (shared)
+    std::printf(
+        "(two servers on one PostgreSQL: CPU and memory above are the watchers' server's; "
+        "the players' server, live replays included: %.2f s = %.1f%% of a core)\n",
+        playersCpu, 100 * playersCpu / (minutes * 60));
   server.Kill(SIGTERM);
   std::filesystem::remove_all(folder);
   return 0;
