@@ -5,7 +5,7 @@
 // under way, and replayed whole to the player's own end: the same last
 // screen (the replay checks its fingerprint), score, stage and ticks. And a
 // game played in one page with "stream live" switched on is watched in a
-// second page and by the desktop's watcher to the same end.
+// second page, by the desktop's watcher and by quenk --watch to the same end.
 //   QUENK_SITE         the web build's folder
 //   QUENK_SERVER       the real quenk-server (default: the debug build's)
 //   QUENK_LIVE_RUNNER  live_runner (default: beside QUENK_WEB_PLAYER)
@@ -141,7 +141,16 @@ test("a game played in one page with stream live on is watched in a second", asy
   const desktop = spawn(kRunner, ["watch", `${base}${await link.getAttribute("href")}`,
                                   "watched.screen"],
                         { cwd: dir, stdio: ["ignore", "pipe", "inherit"] });
-  const desktopEnded = printed(desktop).until(/the game ended: score (\d+), stage (\d+)/);
+  const desktopEnded =
+    printed(desktop).until(/the game ended: score (\d+), stage (\d+), ticks \d+, screen (\w+)/);
+  // And quenk --watch itself, in SDL's offscreen window.
+  const watchWindow = spawn(path.join(kTests, "..", "quenk"),
+                       ["--window", "--watch", `${base}${await link.getAttribute("href")}`],
+                       { cwd: dir, stdio: ["ignore", "pipe", "inherit"],
+                         env: { ...process.env, SDL_VIDEODRIVER: "offscreen",
+                                SDL_AUDIODRIVER: "dummy" } });
+  const windowEnded =
+    printed(watchWindow).until(/the game ended: score (\d+), stage (\d+), ticks \d+, screen (\w+)/);
   await page.bringToFront();
   let pauses = 0;
   await player.playUntil(page, () => ++pauses > 200, 60000);
@@ -160,9 +169,13 @@ test("a game played in one page with stream live on is watched in a second", asy
   assert.equal(watched.stage, 1);
   // A watch ends only on the player's last screen (its fingerprint, every
   // cell's glyph and colours): the desktop's watcher says so by ending at all.
-  const [, desktopScore, desktopStage] = await desktopEnded;
+  const [, desktopScore, desktopStage, desktopScreen] = await desktopEnded;
   assert.equal(Number(desktopScore), Number(score));
   assert.equal(Number(desktopStage), 1);
+  const [, windowScore, , windowScreen] = await windowEnded;
+  watchWindow.kill();  // it keeps the last screen until a key
+  assert.equal(Number(windowScore), Number(score));
+  assert.equal(windowScreen, desktopScreen);
   player.close();
   await watcher.close();
   await page.close();
