@@ -14,6 +14,7 @@
 #include "platform/recording/byte_coding.h"
 #include "platform/recording/stream_format.h"
 #include "platform/screen_text.h"
+#include "tests/support/forged_answers.h"
 #include "tests/support/replay_run.h"
 #include "tests/support/test_player.h"
 #include "verify/verify_run.h"
@@ -151,28 +152,11 @@ int64_t TickNamed(const std::string& reason) {
   return at == std::string::npos ? -1 : std::stoll(reason.substr(at + 8));
 }
 
-// The chunk's first "no key" answer made a key the player never typed, one
-// the game acts on: Escape asks whether to quit.
-std::string WithForgedKey(const std::string& chunk) {
-  std::string forged;
-  AnswerReader reader(chunk);
-  Answer answer{};
-  bool done = false;
-  while (reader.Next(answer)) {
-    if (answer.kind == Answer::Kind::NoKey && !done) {
-      answer = Answer{Answer::Kind::NewKey, 0, std::string(kKeyEscape)};
-      done = true;
-    }
-    AppendAnswer(forged, answer);
-  }
-  EXPECT_TRUE(done);
-  return forged;
-}
-
 TEST_F(GameStreamTest, AForgedChunkStopsTheLiveReplayAtItsTick) {
   const size_t forgedAt = streamed_.chunks.size() / 2;
   std::vector<std::string> chunks = streamed_.chunks;
   chunks[forgedAt] = WithForgedKey(chunks[forgedAt]);
+  ASSERT_FALSE(chunks[forgedAt].empty());
   size_t asked = 0;
   const VerifiedRun run = VerifyLive(streamed_, chunks, true, &asked);
   EXPECT_FALSE(run.whole);

@@ -24,6 +24,8 @@
 #include "server/score_service.h"
 #include "tests/server/raw_connection.h"
 #include "tests/server/store_location.h"
+#include "tests/support/forged_answers.h"
+#include "tests/support/kept_games.h"
 
 namespace {
 
@@ -31,21 +33,6 @@ using nlohmann::json;
 
 constexpr int kTicksPerChunk = 22;
 constexpr const char* kKeyHeader = "X-Quenk-Stream-Key";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-int64_t OutcomeScore(const std::string& name) {
-  std::ifstream in(std::string(QUENK_REPLAY_DIR) + "/" + name + ".outcome");
-  std::string word;
-  int64_t score = -1;
-  in >> word >> score;
-  return word == "score" ? score : -1;
-}
 
 // A kept game as a client streams it today: header, chunks of whole ticks, end.
 struct Stream {
@@ -57,9 +44,7 @@ struct Stream {
 Stream StreamOf(const std::string& name) {
   Recording recording;
   std::string reason;
-  EXPECT_TRUE(DecodeRecording(ReadFile(std::string(QUENK_REPLAY_DIR) + "/" + name + ".qrec"),
-                              recording, reason))
-      << reason;
+  EXPECT_TRUE(DecodeRecording(KeptRecording(name), recording, reason)) << reason;
   recording.header.playedAt = std::chrono::duration_cast<std::chrono::seconds>(
                                   std::chrono::system_clock::now().time_since_epoch())
                                   .count();
@@ -232,7 +217,7 @@ TEST(LiveTest, AStreamedGameIsProvedFollowedAndKeptAsASubmission) {
   const auto ended = player.End(stream.end);
   ASSERT_TRUE(ended);
   ASSERT_EQ(ended->status, 201) << ended->body;
-  EXPECT_EQ(json::parse(ended->body)["score"], OutcomeScore("cleared_stage_1"));
+  EXPECT_EQ(json::parse(ended->body)["score"], KeptScore("cleared_stage_1"));
   EXPECT_TRUE(json::parse(ended->body).contains("secret"));  // it claimed the name, as runs do
   EXPECT_EQ(player.Info()["state"], "ended");
   EXPECT_TRUE(json::parse(server.Client().Get("/api/live")->body)["games"].empty());
@@ -263,24 +248,6 @@ TEST(LiveTest, AStreamedGameIsProvedFollowedAndKeptAsASubmission) {
   EXPECT_EQ(again->status, 200) << again->body;
 }
 
-// A key the player never typed, one the game acts on at once (Escape asks
-// whether to quit), in a chunk that reads well.
-std::string Forged(const std::string& chunk) {
-  std::string forged;
-  AnswerReader reader(chunk);
-  Answer answer{};
-  bool done = false;
-  while (reader.Next(answer)) {
-    if (answer.kind == Answer::Kind::NoKey && !done) {
-      answer = Answer{Answer::Kind::NewKey, 0, std::string(kKeyEscape)};
-      done = true;
-    }
-    AppendAnswer(forged, answer);
-  }
-  EXPECT_TRUE(done);
-  return forged;
-}
-
 TEST(LiveTest, AChunkTheGameCouldNotHaveReadClosesTheGameAtItsTick) {
   LiveServer server(LiveServer::Proving());
   const Stream stream = StreamOf("time_over");
@@ -289,7 +256,9 @@ TEST(LiveTest, AChunkTheGameCouldNotHaveReadClosesTheGameAtItsTick) {
   const size_t forgedAt = 3;
   for (size_t seq = 0; seq < forgedAt; ++seq)
     ASSERT_EQ(player.Chunk(int64_t(seq), stream.chunks[seq])->status, 200);
-  const auto refused = player.Chunk(int64_t(forgedAt), Forged(stream.chunks[forgedAt]));
+  const std::string forged = WithForgedKey(stream.chunks[forgedAt]);
+  ASSERT_FALSE(forged.empty());
+  const auto refused = player.Chunk(int64_t(forgedAt), forged);
   ASSERT_EQ(refused->status, 422) << refused->body;
   EXPECT_NE(refused->body.find("at tick"), std::string::npos) << refused->body;
   const json info = player.Info();

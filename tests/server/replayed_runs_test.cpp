@@ -11,24 +11,9 @@
 #include "platform/recording/recording_format.h"
 #include "server/replay_verifier.h"
 #include "tests/server/local_server.h"
+#include "tests/support/kept_games.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-// The score the game showed at the end, from the .outcome beside it.
-int64_t OutcomeScore(const std::string& name) {
-  std::ifstream in(std::string(QUENK_REPLAY_DIR) + "/" + name + ".outcome");
-  std::string word;
-  int64_t score = -1;
-  in >> word >> score;
-  return word == "score" ? score : -1;
-}
 
 // A kept recording (format 1, which does not say when it was played) as the
 // same game played `ago` seconds before now, with its clock started `shift`
@@ -48,7 +33,7 @@ std::string PlayedNow(const std::string& kept, int64_t ago = 0, int64_t shift = 
 }
 
 std::string Kept(const char* name) {
-  return ReadFile(std::string(QUENK_REPLAY_DIR) + "/" + name + ".qrec");
+  return KeptRecording(name);
 }
 
 class ReplayedRunsTest : public testing::Test {
@@ -64,7 +49,7 @@ TEST_F(ReplayedRunsTest, EachRecordingIsRankedAtTheScoreItsReplayReaches) {
     ASSERT_TRUE(result) << name;
     ASSERT_EQ(result->status, 201) << name << ": " << result->body;
     const auto run = nlohmann::json::parse(result->body);
-    EXPECT_EQ(run["score"], OutcomeScore(name)) << name;
+    EXPECT_EQ(run["score"], KeptScore(name)) << name;
     EXPECT_EQ(run["day"], "") << name;
     EXPECT_EQ(server_.Submit(recording, "Again")->status, 200) << name;
   }
