@@ -14,13 +14,60 @@ const QuenkScreenText = {
   timer: 0,
   saidAt: -Infinity,
   saidScreen: "",
+  changed: false,  // a screen other than the one said was drawn since
 
   // The screen's rows, without the glyphs that only draw (lines, blocks,
-  // shapes): what is left is words, numbers and signs.
+  // shapes): what is left is words, numbers and signs. A word drawn in big
+  // letters made of letters is said as the word, not letter by letter.
   rows() {
     const text = Module.UTF8ToString(Module._quenk_screen_text());
-    return text.split("\n").slice(0, this.kRows)
-      .map((row) => row.replace(/[^\x20-\x7e\p{L}\p{N}]/gu, " ").replace(/\s+/g, " ").trim());
+    const rows = text.split("\n").slice(0, this.kRows)
+      .map((row) => row.replace(/[^\x20-\x7e\p{L}\p{N}]/gu, " "));
+    return this.readBigLetters(rows).map((row) => row.replace(/\s+/g, " ").trim());
+  },
+
+  // A row of a big letter: capitals and blanks alone, each run one letter
+  // over ("QQQ   U   U  EEEEE").
+  kBigLetterRow: /^ *([A-Z])\1*( +([A-Z])\3*)* *$/,
+  kBigLetterRows: 3,  // the fewest rows a big letter takes
+  kBigLetterStroke: /([A-Z])\1\1/,  // a run of three, as no field of loose letters has
+
+  // Each run of big-letter rows becomes one row holding the word they spell.
+  readBigLetters(rows) {
+    const read = [];
+    for (let start = 0; start < rows.length;) {
+      let end = start;
+      while (end < rows.length && this.kBigLetterRow.test(rows[end])) end++;
+      const run = rows.slice(start, end);
+      if (run.length >= this.kBigLetterRows && run.some((row) => this.kBigLetterStroke.test(row))) {
+        read.push(this.spelled(run));
+        start = end;
+      } else {
+        read.push(rows[start]);
+        start++;
+      }
+    }
+    return read;
+  },
+
+  // The word big letters spell: columns blank in every row part the letters;
+  // each letter is the one most of its strokes are made of.
+  spelled(run) {
+    const width = Math.max(...run.map((row) => row.length));
+    let word = "";
+    let counts = new Map();
+    const endLetter = () => {
+      if (counts.size === 0) return;
+      word += [...counts].sort((a, b) => b[1] - a[1])[0][0];
+      counts = new Map();
+    };
+    for (let column = 0; column < width; column++) {
+      const letters = run.map((row) => row[column] ?? " ").filter((cell) => cell !== " ");
+      if (letters.length === 0) endLetter();
+      for (const letter of letters) counts.set(letter, (counts.get(letter) ?? 0) + 1);
+    }
+    endLetter();
+    return word;
   },
 
   isStatus(rows, index) {
@@ -32,16 +79,25 @@ const QuenkScreenText = {
     this.saidAt = performance.now();
   },
 
-  sayScreen() {
-    this.timer = 0;
+  // The screen's text without its status lines.
+  screen() {
     const rows = this.rows();
-    const screen = rows.filter((row, index) => row && !this.isStatus(rows, index)).join("\n");
-    if (screen === this.saidScreen) return;
-    this.saidScreen = screen;
-    if (screen) this.say(screen);
+    return rows.filter((row, index) => row && !this.isStatus(rows, index)).join("\n");
   },
 
+  sayScreen() {
+    this.timer = 0;
+    if (!this.changed) return;
+    this.changed = false;
+    this.saidScreen = this.screen();
+    if (this.saidScreen) this.say(this.saidScreen);
+  },
+
+  // A screen that went away and came back before it could be said again (the
+  // quit dialog closed and opened within a second) is said again: what was
+  // said last may since have been the status.
   drawn() {
+    if (this.screen() !== this.saidScreen) this.changed = true;
     if (this.timer) return;
     const wait = Math.max(this.kSettleMs, this.saidAt + this.kQuietMs - performance.now());
     this.timer = setTimeout(() => this.sayScreen(), wait);

@@ -61,6 +61,10 @@ test("the canvas is an image with a name; the title is said in words", async () 
   await player.waitFor(page, titleShown, "the title");
   const tree = await saidInTree(["press space key", "free movement version"], "the title");
   assert.equal(tree.canvasRole, "image");
+  // The big letters are said as the word they spell, not stroke by stroke.
+  const title = tree.regions.find((text) => text.includes("press space key"));
+  assert.match(title, /\bQUENK\b/);
+  assert.doesNotMatch(title, /QQQ|EEEEE/);
 });
 
 test("play says the field at most once a second, without the status lines, which the button reads",
