@@ -13,6 +13,7 @@ TAP_GAP_MS=20
 # The look after the burst, a stray event from the window manager. Waking
 # for the events would add one for nearly every tap.
 SPARE_WAKE_UPS=6
+DRAIN_SECONDS=1
 
 now_ms() {
   echo $(($(date +%s%N) / 1000000))
@@ -43,6 +44,10 @@ most=$((quiet * taps_ms / quiet_ms + SPARE_WAKE_UPS))
 [ "$woke" -le $most ] ||
   fail "$TAPS taps in $taps_ms ms woke the program $woke times (at most $most; $quiet in $quiet_ms ms without)"
 
+# The game keeps one typed key a tick and drops the rest: an Escape reaching
+# it in the same tick as the last taps would go with them. A second lets the
+# taps drain first, as a player's pause would.
+sleep $DRAIN_SECONDS
 press Escape
 poll_until 5 dialog_shown || fail "Escape after the taps did not show the quit dialog"
 echo "PASS: $TAPS taps in $taps_ms ms woke the program $woke times ($quiet in $quiet_ms ms without); Escape still reached the game"
