@@ -23,6 +23,11 @@ struct Backend {
 
 void UseBackend(const Backend& backend);
 
+// The installed backend's pause, which no recording writes down and no
+// playback answers: for waits outside the game's time (a live playback
+// waiting for its next chunk). Returns at once with no backend.
+void PauseBackendMs(int32_t ms);
+
 // The state the game and its backend share: the screen, the keys, the pads.
 // The game serves its backend in its pauses, on the one thread it runs on,
 // but a test may drive the game from a thread of its own (reading the

@@ -36,6 +36,10 @@ void UseBackend(const Backend& backend) {
   installed = backend;
 }
 
+void PauseBackendMs(int32_t ms) {
+  if (installed.pause) installed.pause(ms);
+}
+
 void OpenCellScreen() {
   {
     std::lock_guard guard(Core().lock);

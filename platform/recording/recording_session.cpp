@@ -83,13 +83,25 @@ std::string AtTick() {
   return "at tick " + std::to_string(session.pauses);
 }
 
+void TakeViewerKeys();
+
+// A live playback between two asks for its next chunk: the display goes on
+// being served (a close is queued as a key) and the viewer may leave.
+void ServeViewer() {
+  PauseBackendMs(kHeldPollMs);
+  TakeViewerKeys();
+  if (endedEarly.load()) Stop("ended by the viewer " + AtTick());
+}
+
 enum class ChunkTaken { More, End, Refused };
 
 // A live playback's next chunk, once its answers so far are all read; at
 // the stream's end, the game's end as the stream tells it.
 ChunkTaken TakeChunk(std::string& reason) {
   std::string chunk;
-  if (!session.source.moreAnswers(chunk)) {
+  LiveAnswers answers = LiveAnswers::NotYet;
+  while ((answers = session.source.moreAnswers(chunk)) == LiveAnswers::NotYet) ServeViewer();
+  if (answers == LiveAnswers::Over) {
     session.live = false;
     StreamEnd end;
     if (!session.source.end(end)) {

@@ -100,14 +100,18 @@ bool StartPlayback(std::string_view bytes, const PlaybackLimits& limits, Recordi
 
 // A playback of a game still being played: its answers arrive while it
 // runs. Whenever the game reads past the answers so far, `moreAnswers`
-// is called and blocks until the next chunk's bytes arrive (appends them,
-// true) or the stream has ended (false); then `end` gives the stream's end
-// (false: the stream stopped without one). Every check of StartPlayback's
-// playback applies as the answers arrive, and each chunk must pass
-// CheckChunk, so a chunk the game could not have read stops the playback
-// at its tick. The source is called from the game's thread.
+// is called: it appends the next chunk's bytes (Came), says that none has
+// come yet (NotYet), or that the stream has ended (Over); then `end` gives
+// the stream's end (false: the stream stopped without one). While a chunk
+// is awaited, the seam serves the display and takes the viewer's keys
+// between two asks, so a viewer can close the window or leave with Escape.
+// Every check of StartPlayback's playback applies as the answers arrive,
+// and each chunk must pass CheckChunk, so a chunk the game could not have
+// read stops the playback at its tick. The source is called from the
+// game's thread.
+enum class LiveAnswers { Came, NotYet, Over };
 struct LiveSource {
-  std::function<bool(std::string& append)> moreAnswers;
+  std::function<LiveAnswers(std::string& append)> moreAnswers;
   std::function<bool(StreamEnd& end)> end;
 };
 

@@ -44,21 +44,29 @@ void LiveFeed::Stop() {
   Closed("ended by the viewer");
 }
 
-std::optional<std::string> LiveFeed::WaitHeader(std::string& why) {
+LiveAnswers LiveFeed::WaitHeader(std::string& header, std::string& why,
+                                 std::chrono::milliseconds patience) {
   std::unique_lock guard(lock_);
-  changed_.wait(guard, [this] { return header_ || over_; });
-  if (!header_) why = closed_.empty() ? "the stream ended before its game began" : closed_;
-  return header_;
+  if (!changed_.wait_for(guard, patience, [this] { return header_ || over_; }))
+    return LiveAnswers::NotYet;
+  if (!header_) {
+    why = closed_.empty() ? "the stream ended before its game began" : closed_;
+    return LiveAnswers::Over;
+  }
+  header = *header_;
+  return LiveAnswers::Came;
 }
 
-bool LiveFeed::NextChunk(std::string& answers, size_t& waiting) {
+LiveAnswers LiveFeed::NextChunk(std::string& answers, size_t& waiting,
+                                std::chrono::milliseconds patience) {
   std::unique_lock guard(lock_);
-  changed_.wait(guard, [this] { return !chunks_.empty() || over_; });
-  if (chunks_.empty() || stopped_) return false;
+  if (!changed_.wait_for(guard, patience, [this] { return !chunks_.empty() || over_; }))
+    return LiveAnswers::NotYet;
+  if (chunks_.empty() || stopped_) return LiveAnswers::Over;
   answers += chunks_.front();
   chunks_.pop_front();
   waiting = chunks_.size();
-  return true;
+  return LiveAnswers::Came;
 }
 
 std::optional<std::string> LiveFeed::TakeEnd(std::string& why) {

@@ -1,24 +1,54 @@
 #include "programs/desktop/live_watch.h"
 
-#include <optional>
+#include <chrono>
 #include <string>
 #include <utility>
 
+#include "platform/backend.h"
+#include "platform/input/keys.h"
+#include "platform/platform.h"
 #include "platform/recording/catch_up.h"
 #include "platform/recording/stream_format.h"
+
+namespace {
+
+// How long the window waits between two looks for the game's start.
+constexpr int32_t kHeaderPollMs = 20;
+
+// Before the game's start, the window is served and the viewer may leave
+// with Escape or by closing it: true once they have.
+bool ViewerLeftBeforeTheStart() {
+  PauseBackendMs(kHeaderPollMs);
+  for (std::string key = TakeKey(); !key.empty(); key = TakeKey()) {
+    if (key == kKeyEscape || key == kKeyCloseRequest) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 ReplayedGame WatchLiveGame(LiveFeed& feed) {
   ReplayedGame stopped;
   RecordingHeader header;
-  const std::optional<std::string> bytes = feed.WaitHeader(stopped.reason);
-  if (!bytes || !DecodeStreamHeader(*bytes, header, stopped.reason)) return stopped;
+  std::string bytes;
+  LiveAnswers started = LiveAnswers::NotYet;
+  while ((started = feed.WaitHeader(bytes, stopped.reason, std::chrono::milliseconds(0))) ==
+         LiveAnswers::NotYet) {
+    if (!ViewerLeftBeforeTheStart()) continue;
+    EndPlaybackEarly();
+    stopped.reason = "ended by the viewer before the game began";
+    return stopped;
+  }
+  if (started == LiveAnswers::Over || !DecodeStreamHeader(bytes, header, stopped.reason))
+    return stopped;
+  // The seam waits between two asks for a chunk, serving the window.
   LiveSource source{
       .moreAnswers =
           [&feed](std::string& append) {
             size_t waiting = 0;
-            if (!feed.NextChunk(append, waiting)) return false;
-            SetPlaybackSpeed(CatchUpSpeed(waiting));
-            return true;
+            const LiveAnswers got = feed.NextChunk(append, waiting, std::chrono::milliseconds(0));
+            if (got == LiveAnswers::Came) SetPlaybackSpeed(CatchUpSpeed(waiting));
+            return got;
           },
       .end =
           [&feed](StreamEnd& end) {

@@ -6,6 +6,8 @@
 #include "game/game_recording.h"
 #include "programs/desktop/live_feed.h"
 
-// Blocks until the game's header comes, then replays the game to its end,
-// or until it stops (with the reason), on the calling (the game's) thread.
+// Waits for the game's header, then replays the game to its end, or until
+// it stops (with the reason), on the calling (the game's) thread. The
+// window is served all the while: Escape or closing it leaves at once, even
+// between two chunks (PlaybackEndedByViewer then says so).
 ReplayedGame WatchLiveGame(LiveFeed& feed);

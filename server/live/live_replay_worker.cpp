@@ -39,16 +39,16 @@ int ServeLiveReplay(int in, int out) {
   source.moreAnswers = [&](std::string& append) {
     const nlohmann::json progress = {
         {"chunks", chunks}, {"stage", GameState.Stage}, {"score", GameState.Score}};
-    if (!Report(out, kLiveProgress, progress.dump())) return false;
-    if (!ReceiveMessage(in, message, kForever) || message.empty()) return false;
+    if (!Report(out, kLiveProgress, progress.dump())) return LiveAnswers::Over;
+    if (!ReceiveMessage(in, message, kForever) || message.empty()) return LiveAnswers::Over;
     if (message[0] == kLiveChunk) {
       append.append(message, 1);
       ++chunks;
-      return true;
+      return LiveAnswers::Came;
     }
     ended = message[0] == kLiveEnd;
     end = message.substr(1);
-    return false;
+    return LiveAnswers::Over;
   };
   source.end = [&](StreamEnd& streamEnd) {
     std::string reason;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game_recording.h"
 #include "game/game_state.h"
 #include "platform/headless/headless.h"
 #include "platform/input/keys.h"
@@ -98,9 +99,9 @@ VerifiedRun VerifyLive(const Streamed& streamed, const std::vector<std::string>&
   size_t next = 0;
   LiveSource source;
   source.moreAnswers = [&](std::string& append) {
-    if (next == chunks.size()) return false;
+    if (next == chunks.size()) return LiveAnswers::Over;
     append += chunks[next++];
-    return true;
+    return LiveAnswers::Came;
   };
   source.end = [&](StreamEnd& end) {
     std::string why;
@@ -189,6 +190,38 @@ TEST_F(GameStreamTest, AStreamThatStopsOrEndsAmissIsNotWhole) {
     EXPECT_FALSE(run.whole) << c.reason;
     EXPECT_NE(run.reason.find(c.reason), std::string::npos) << c.reason << ": " << run.reason;
   }
+}
+
+// A watcher whose game has gone quiet (the next chunk not yet come) can
+// still leave: between two asks the seam serves the display and takes the
+// viewer's keys, where it used to wait on the network alone.
+TEST_F(GameStreamTest, AViewerWaitingForTheNextChunkCanLeave) {
+  constexpr int kAsksBeforeEscape = 3;
+  constexpr int kMostAsks = 50;  // past it the stream ends, and the test fails
+  UseHeadlessBackend();
+  RecordingHeader header;
+  std::string reason;
+  ASSERT_TRUE(DecodeStreamHeader(streamed_.header, header, reason)) << reason;
+  bool gaveFirst = false;
+  int notYet = 0;
+  int64_t waitingFrom = 0;
+  LiveSource source;
+  source.moreAnswers = [&](std::string& append) {
+    if (!gaveFirst) {
+      gaveFirst = true;
+      append += streamed_.chunks.front();
+      return LiveAnswers::Came;
+    }
+    if (++notYet == 1) waitingFrom = HeadlessNowMs();
+    if (notYet == kAsksBeforeEscape) HeadlessType(kKeyEscape);
+    return notYet > kMostAsks ? LiveAnswers::Over : LiveAnswers::NotYet;
+  };
+  source.end = [](StreamEnd&) { return false; };
+  const ReplayedGame replayed = ReplayLiveGame(header, PlaybackLimits{}, source);
+  EXPECT_FALSE(replayed.whole);
+  EXPECT_TRUE(PlaybackEndedByViewer()) << replayed.reason;
+  EXPECT_EQ(notYet, kAsksBeforeEscape);
+  EXPECT_GT(HeadlessNowMs(), waitingFrom);  // the display was served meanwhile
 }
 
 TEST(StreamFormatTest, ChunksNotOfWholeTicksInTheWritersFormAreRefused) {

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "programs/desktop/event_stream.h"
 
 namespace {
+
+// How long a look at the feed waits before it asks again.
+constexpr std::chrono::milliseconds kPatience{100};
 
 TEST(LiveReaderTest, EventsReadTheSameHoweverTheBytesAreCut) {
   const std::string stream =
@@ -123,9 +127,10 @@ TEST(LiveReaderTest, ADroppedStreamIsTakenUpWhereItBrokeEachChunkOnce) {
   std::string header, answers, end, why;
   {
     LiveReader reader("http://h/api/live/ab/events", feed, server.Get());
-    header = feed.WaitHeader(why).value_or("");
+    while (feed.WaitHeader(header, why, kPatience) == LiveAnswers::NotYet) {
+    }
     size_t waiting = 0;
-    while (feed.NextChunk(answers, waiting)) {
+    while (feed.NextChunk(answers, waiting, kPatience) != LiveAnswers::Over) {
     }
     end = feed.TakeEnd(why).value_or("");
   }
@@ -154,10 +159,11 @@ TEST(LiveReaderTest, AStreamClosedOrUnreachableSaysWhy) {
     std::string why;
     {
       LiveReader reader("http://h/api/live/ab/events", feed, server.Get());
-      std::string answers;
+      std::string header, answers;
       size_t waiting = 0;
-      feed.WaitHeader(why);
-      while (feed.NextChunk(answers, waiting)) {
+      while (feed.WaitHeader(header, why, kPatience) == LiveAnswers::NotYet) {
+      }
+      while (feed.NextChunk(answers, waiting, kPatience) != LiveAnswers::Over) {
       }
       EXPECT_FALSE(feed.TakeEnd(why));
     }
