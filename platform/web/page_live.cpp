@@ -43,6 +43,10 @@ PageLiveEvent PageNextLiveEvent() {
   return event;
 }
 
+bool PageLiveEventCame() {
+  return quenk_live_kind() != 0;
+}
+
 size_t PageLiveChunksWaiting() {
   return static_cast<size_t>(quenk_live_chunks_waiting());
 }

@@ -17,6 +17,8 @@ struct PageLiveEvent {
 
 // The next event, once it has come (the page ends the stream with Closed).
 PageLiveEvent PageNextLiveEvent();
+// Whether an event has come that PageNextLiveEvent would give at once.
+bool PageLiveEventCame();
 
 // Chunks come after the next event to take: how far the replay is behind.
 size_t PageLiveChunksWaiting();

@@ -101,17 +101,18 @@ int WatchRecording() {
 }
 
 // The live game's next chunk, taken as the playback reaches the end of the
-// answers so far; the event that ends the stream is kept for LiveEnd.
-
-bool MoreLiveAnswers(std::string& append) {
+// answers so far (until it comes, the seam serves the page and the viewer's
+// keys); the event that ends the stream is kept for LiveEnd.
+LiveAnswers MoreLiveAnswers(std::string& append) {
+  if (!PageLiveEventCame()) return LiveAnswers::NotYet;
   PageLiveEvent event = PageNextLiveEvent();
   if (event.kind != PageLiveKind::Chunk) {
     streamEnd = std::move(event);
-    return false;
+    return LiveAnswers::Over;
   }
   append += event.bytes;
   SetPlaybackSpeed(CatchUpSpeed(PageLiveChunksWaiting()));
-  return true;
+  return LiveAnswers::Came;
 }
 
 bool LiveEnd(StreamEnd& end) {
