@@ -22,11 +22,14 @@ struct Backend {
 };
 
 void UseBackend(const Backend& backend);
+const Backend& InstalledBackend();  // all null until one is used
 
-// The installed backend's pause, which no recording writes down and no
-// playback answers: for waits outside the game's time (a live playback
-// waiting for its next chunk). Returns at once with no backend.
+// The installed backend's pause and clock, which no recording writes down
+// and no playback answers: for what lies outside the game's time (a live
+// playback waiting for its next chunk, the clock a recording starts at).
+// With no backend, the pause returns at once and the clock reads 0.
 void PauseBackendMs(int32_t ms);
+double BackendClockSeconds();
 
 // The state the game and its backend share: the screen, the keys, the pads.
 // The game serves its backend in its pauses, on the one thread it runs on,

@@ -7,8 +7,6 @@
 
 namespace {
 
-Backend installed{};
-
 bool OnGrid(int32_t row, int32_t column) {
   return row >= 1 && row <= kRows && column >= 1 && column <= kColumns;
 }
@@ -22,30 +20,17 @@ void Output(std::string_view text) {
     Core().screen.beeps = 0;
   }
   if (beeps > 0) NoteWorldRead();
-  for (; beeps > 0 && installed.beep; --beeps) installed.beep();
+  for (; beeps > 0 && InstalledBackend().beep; --beeps) InstalledBackend().beep();
 }
 
 }  // namespace
-
-PlatformCore& Core() {
-  static PlatformCore core;
-  return core;
-}
-
-void UseBackend(const Backend& backend) {
-  installed = backend;
-}
-
-void PauseBackendMs(int32_t ms) {
-  if (installed.pause) installed.pause(ms);
-}
 
 void OpenCellScreen() {
   {
     std::lock_guard guard(Core().lock);
     ResetCellScreen(Core().screen);
   }
-  if (installed.open) installed.open();
+  if (InstalledBackend().open) InstalledBackend().open();
 }
 
 void SetColour(int32_t foreground) {
@@ -122,13 +107,13 @@ void PauseMs(int32_t ms) {
     std::lock_guard guard(Core().lock);
     onlyWaits = EndTurn(Core().screen);
   }
-  PassPause(ms, installed.pause);
-  if (onlyWaits && installed.waitForKey) installed.waitForKey();
+  PassPause(ms, InstalledBackend().pause);
+  if (onlyWaits && InstalledBackend().waitForKey) InstalledBackend().waitForKey();
 }
 
 double ClockSeconds() {
   NoteWorldRead();
   double seconds = 0.0;
   if (PlayClock(seconds)) return seconds;
-  return NoteClock(installed.clockSeconds ? installed.clockSeconds() : 0.0);
+  return NoteClock(BackendClockSeconds());
 }

@@ -8,9 +8,9 @@
 
 #include "platform/backend.h"
 #include "platform/input/keys.h"
-#include "platform/platform.h"
 #include "platform/random_position.h"
 #include "platform/recording/seam_answers.h"
+#include "platform/waiting_turns.h"
 
 namespace {
 
@@ -230,7 +230,8 @@ int64_t WholeSeconds(double seconds) {
 
 void StartRecording(const RecordingHeader& header) {
   session = Session{};
-  const double clock = ClockSeconds();
+  NoteWorldRead();  // as the game's own look at the clock would
+  const double clock = BackendClockSeconds();
   const RandomPosition random = CurrentRandomPosition();
   session.header = header;
   session.header.formatVersion = kRecordingFormatVersion;
