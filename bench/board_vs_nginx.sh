@@ -17,34 +17,10 @@ for tool in wrk nginx curl python3; do
 done
 SERVER="$BUILD/tests/server/quenk_test_server"
 [ -x "$SERVER" ] || { echo "no $SERVER: build the target quenk_test_server" >&2; exit 1; }
-WORK=$(mktemp -d)
-server_pid="" nginx_pid=""
-cleanup() {
-  [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
-}
-
-mkdir "$WORK/store" "$WORK/www"
-as_user=()
-if [ "$(id -u)" -eq 0 ]; then
-  chmod 711 "$WORK"
-  chown nobody "$WORK/store"
-  as_user=(--user nobody)
-fi
-"$SERVER" --db "$WORK/store/scores.sqlite" --listen 127.0.0.1 --port 0 \
-  --submissions-per-minute 1000 "${as_user[@]}" >"$WORK/server.out" 2>"$WORK/server.log" &
-server_pid=$!
-for _ in $(seq 100); do
-  grep -q listening "$WORK/server.out" 2>/dev/null && break
-  sleep 0.1
-done
-server_port=$(sed -n 's|.*listening on http://127.0.0.1:\([0-9]*\)/.*|\1|p' "$WORK/server.out")
-[ -n "$server_port" ] || { echo "the server did not start" >&2; cat "$WORK/server.log" >&2; exit 1; }
+fail() { echo "$*" >&2; exit 1; }
+source "$(dirname "$0")/../tests/server/server_beside_nginx.sh"
+mkdir "$WORK/www"
+start_server "$SERVER" --submissions-per-minute 1000
 base="http://127.0.0.1:$server_port"
 for i in $(seq $ROWS); do
   curl -sf -o /dev/null -H 'Content-Type: application/octet-stream' \
@@ -54,10 +30,8 @@ done
 curl -sf -o "$WORK/www/board.json" "$base/api/board?limit=$ROWS"
 
 nginx_port=$(free_port)
-user_line=""
-[ "$(id -u)" -eq 0 ] && user_line="user root;"
 cat >"$WORK/nginx.conf" <<CONF
-$user_line
+$(nginx_user_line)
 worker_processes auto;
 pid $WORK/nginx.pid;
 error_log $WORK/nginx-error.log;

@@ -20,36 +20,8 @@ done
 SERVER=$1
 RECORDING=$2
 SITE_FILE="$(dirname "$0")/../../data/nginx/quenk-server.conf"
-WORK=$(mktemp -d)
-server_pid="" nginx_pid=""
-cleanup() {
-  [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
-}
-
-# As root the server runs as nobody, in a folder of nobody's.
-mkdir "$WORK/store"
-as_user=()
-if [ "$(id -u)" -eq 0 ]; then
-  chmod 711 "$WORK"
-  chown nobody "$WORK/store"
-  as_user=(--user nobody)
-fi
-"$SERVER" --db "$WORK/store/scores.sqlite" --listen 127.0.0.1 --port 0 --behind-proxy "${as_user[@]}" \
-  >"$WORK/server.out" 2>"$WORK/server.log" &
-server_pid=$!
-for _ in $(seq 100); do
-  grep -q listening "$WORK/server.out" 2>/dev/null && break
-  sleep 0.1
-done
-server_port=$(sed -n 's|.*listening on http://127.0.0.1:\([0-9]*\)/.*|\1|p' "$WORK/server.out")
-[ -n "$server_port" ] || fail "the server did not start: $(cat "$WORK/server.out")"
+source "$(dirname "$0")/server_beside_nginx.sh"
+start_server "$SERVER" --behind-proxy
 
 openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 \
   -keyout "$WORK/key.pem" -out "$WORK/cert.pem" 2>/dev/null || fail "openssl made no certificate"
@@ -62,10 +34,8 @@ sed -e "s|127.0.0.1:8080|127.0.0.1:$server_port|" \
   -e "s|/etc/ssl/certs/ssl-cert-snakeoil.pem|$WORK/cert.pem|" \
   -e "s|/etc/ssl/private/ssl-cert-snakeoil.key|$WORK/key.pem|" \
   -e "s|/var/cache/nginx/quenk-server|$WORK/cache|" "$SITE_FILE" >"$WORK/site.conf"
-user_line=""
-[ "$(id -u)" -eq 0 ] && user_line="user root;"
 cat >"$WORK/nginx.conf" <<CONF
-$user_line
+$(nginx_user_line)
 worker_processes 1;
 pid $WORK/nginx.pid;
 error_log $WORK/nginx-error.log;
