@@ -10,6 +10,7 @@ source "$(dirname "$0")/window_session.sh"
 source "$(dirname "$0")/window_play.sh"
 
 PLAY_SECONDS=90
+REPLAY_SECONDS=120
 keep=$(mktemp -d)
 trap 'stop_session; rm -rf "$keep"' EXIT
 
@@ -63,7 +64,10 @@ before_start() { cp "$keep/game.qrec" "$1/"; }
 TITLE_NOTE=replay start_session "$1" --replay game.qrec
 poll_until 20 stage_shown 01 || fail "the replay did not show stage 1"
 press f f f
-poll_until 60 stage_shown 02 || fail "the replay did not reach stage 2"
+# At 8x the replay's stage takes seconds, but each tick still draws through
+# the presenter: on a loaded machine (the renderer under Mesa's software
+# rasteriser) it has taken near a minute, so the bound is twice that.
+poll_until $REPLAY_SECONDS stage_shown 02 || fail "the replay did not reach stage 2"
 # The game's last screen stays until a key: stage 2 with the score it was
 # quit with, its clock stopped.
 poll_until 60 screen_stands_still || fail "the replay's last screen did not stay"
