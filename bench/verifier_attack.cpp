@@ -75,7 +75,8 @@ int Exchange(const std::string& source, int port, const std::string& request) {
 // Every request under a name of its own: a claimed name would turn the
 // next away before any replay, and the attack must reach the verifiers.
 std::string Post(const std::string& body, const std::string& name) {
-  return "POST /api/runs?name=" + name + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+  return "POST /api/runs?name=" + name +
+         " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
          "Content-Type: application/octet-stream\r\nContent-Length: " +
          std::to_string(body.size()) + "\r\n\r\n" + body;
 }
@@ -159,7 +160,7 @@ int main(int argc, char** argv) {
             const std::string source = "127.0.0." + std::to_string(2 + n % s.addresses);
             // Costly, then refused: no version.
             return std::pair(source, Post("FAKE cpu=" + std::to_string(s.cpuMs) +
-                                          " nonce=" + std::to_string(salt + n),
+                                              " nonce=" + std::to_string(salt + n),
                                           "Attack" + std::to_string(n)));
           },
           port);
@@ -168,7 +169,8 @@ int main(int argc, char** argv) {
     Drive(
         end, std::chrono::milliseconds(1000), honest,
         [&](int64_t i) {
-          return std::pair(std::string("127.1.0.1"), Post(FakeRecording(100 + i, "", salt + i), "Honest" + std::to_string(i)));
+          return std::pair(std::string("127.1.0.1"), Post(FakeRecording(100 + i, "", salt + i),
+                                                          "Honest" + std::to_string(i)));
         },
         port);
   });

@@ -1,7 +1,7 @@
 #include "server/score_store.h"
 
-#include "server/server_log.h"
 #include "server/postgres_store.h"
+#include "server/server_log.h"
 #include "server/sqlite_store.h"
 
 std::unique_ptr<ScoreStore> OpenScoreStore(const std::string& where) {

@@ -1,6 +1,5 @@
 #include "programs/desktop/live_reader.h"
 
-
 #include <chrono>
 #include <regex>
 #include <string_view>
