@@ -21,11 +21,12 @@ const kChromiumFlags = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no
   "--disable-background-networking", "--disable-component-update", "--disable-sync"];
 export const kTickMs = 90;
 
-// `requests`, where given, counts the requests for each path.
-export function serveSite(root = process.env.QUENK_SITE, requests = null) {
+// `requests`, where given, counts the requests for each path (those that
+// `counted` takes).
+export function serveSite(root = process.env.QUENK_SITE, requests = null, counted = () => true) {
   const server = http.createServer((request, response) => {
     const asked = new URL(request.url, "http://localhost").pathname;
-    if (requests) requests.set(asked, (requests.get(asked) ?? 0) + 1);
+    if (requests && counted(request)) requests.set(asked, (requests.get(asked) ?? 0) + 1);
     const name = asked.replace(/^\/$/, "/index.html");
     const file = path.join(root, path.normalize(name));
     fs.readFile(file, (error, data) => {
@@ -84,6 +85,16 @@ export async function launchFirefox({ touch = false } = {}) {
     return page;
   };
   return { browser, pages: () => [], newPage };
+}
+
+// The page at a new size, once laid out for it: the page scales the picture
+// from its resize event and from the bar's ResizeObserver, which run in the
+// next frame after the size changes, so two frames are waited for.
+export async function resizePage(page, width, height) {
+  await page.setViewportSize({ width, height });
+  await page.waitForFunction(([w, h]) => innerWidth === w && innerHeight === h, [width, height]);
+  await page.evaluate(() => new Promise((laidOut) =>
+    requestAnimationFrame(() => requestAnimationFrame(laidOut))));
 }
 
 export async function openGame(context, url) {

@@ -5,7 +5,7 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import {
-  dialogShown, launch, openGame, Player, serveSite, startStage1, titleShown,
+  dialogShown, launch, openGame, Player, resizePage, serveSite, startStage1, titleShown,
 } from "./harness.mjs";
 
 let site, browser, page, player, session;
@@ -49,8 +49,7 @@ test("Russian and Greek letters on the Y and N keys answer the quit dialog", asy
 
 test("a page smaller than 320 x 240 shows the whole picture, scaled down", async () => {
   for (const [width, height] of [[240, 200], [300, 120]]) {
-    await page.setViewportSize({ width, height });
-    await page.waitForFunction(([w, h]) => innerWidth === w && innerHeight === h, [width, height]);
+    await resizePage(page, width, height);
     const box = await page.locator("#screen").boundingBox();
     // The room above the bar, whose controls wrap onto more lines on a narrow page.
     const room = (await page.locator("#bar").boundingBox()).y;
@@ -98,15 +97,13 @@ async function expectControlsInside(width, height, what) {
 
 test("every control of the bar is inside narrow and low pages, the picture above it", async () => {
   for (const [width, height] of [[320, 640], [360, 640], [640, 360], [320, 480]]) {
-    await page.setViewportSize({ width, height });
-    await page.waitForFunction(([w, h]) => innerWidth === w && innerHeight === h, [width, height]);
+    await resizePage(page, width, height);
     await expectControlsInside(width, height, `${width} x ${height}`);
   }
   // Where they fit on one line, they keep to it: the help line is cut short
   // instead, and the picture keeps its whole scale (3x on 1024 x 768).
   for (const [width, height, picture] of [[800, 600, 480], [1024, 768, 720]]) {
-    await page.setViewportSize({ width, height });
-    await page.waitForFunction(([w, h]) => innerWidth === w && innerHeight === h, [width, height]);
+    await resizePage(page, width, height);
     await page.waitForFunction((h) => document.getElementById("screen").clientHeight === h, picture);
     assert.equal((await page.locator("#bar").boundingBox()).height, 28, `${width} x ${height}`);
   }

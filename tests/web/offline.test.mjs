@@ -17,8 +17,8 @@ const kRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../.."
 let copy, browser, player;
 const servers = [];  // closed at the end too, so that a failed test still ends the file
 
-async function serve(requests = null) {
-  const site = await serveSite(copy, requests);
+async function serve(requests = null, counted = undefined) {
+  const site = await serveSite(copy, requests, counted);
   servers.push(site);
   return site;
 }
@@ -66,9 +66,13 @@ async function workerInCharge(page) {
 
 // The service worker installing takes what the visit has just downloaded
 // from the HTTP cache: a first visit moves each file once, not twice.
+// Chromium fetches the manifest's icon for itself (as an image: the page
+// loads none) on its own schedule, before the worker takes it or after, so
+// that fetch is the browser's, not the visit's, and is not counted.
+const kVisitsOwn = (request) => request.headers["sec-fetch-dest"] !== "image";
 test("a first visit asks the server for each of the site's files once", async (t) => {
   const requests = new Map();  // path -> requests
-  const site = await serve(requests);
+  const site = await serve(requests, kVisitsOwn);
   const firstVisit = await launch();
   t.after(async () => {
     await firstVisit.context.close();

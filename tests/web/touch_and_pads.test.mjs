@@ -7,8 +7,8 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import {
-  dialogShown, instructionsShown, kTickMs, launch, openGame, Player, serveSite, stageShown,
-  titleShown,
+  dialogShown, instructionsShown, kTickMs, launch, openGame, Player, resizePage, serveSite,
+  stageShown, titleShown,
 } from "./harness.mjs";
 
 let site, player;
@@ -247,8 +247,7 @@ describe("touch on a phone", () => {
     await page.evaluate(() => { document.getElementById("ended").style.display = "flex"; });
     const kRatio = 3;
     for (const [width, height, scale] of [[390, 844], [568, 320], [640, 360, 3], [320, 568]]) {
-      await page.setViewportSize({ width, height });
-      await page.waitForFunction(([w, h]) => innerWidth === w && innerHeight === h, [width, height]);
+      await resizePage(page, width, height);
       const boxes = await page.evaluate(() => Array.from(
         document.querySelectorAll("#touch button, #bar button, #ended button"))
         .filter((button) => button.offsetParent !== null)
