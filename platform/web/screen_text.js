@@ -13,8 +13,7 @@ const QuenkScreenText = {
   region: null,
   timer: 0,
   saidAt: -Infinity,
-  saidScreen: "",
-  changed: false,  // a screen other than the one said was drawn since
+  saidScreen: "",  // what the region holds; "" once it holds the status
 
   // The screen's rows, without the glyphs that only draw (lines, blocks,
   // shapes): what is left is words, numbers and signs. A word drawn in big
@@ -79,25 +78,16 @@ const QuenkScreenText = {
     this.saidAt = performance.now();
   },
 
-  // The screen's text without its status lines.
-  screen() {
-    const rows = this.rows();
-    return rows.filter((row, index) => row && !this.isStatus(rows, index)).join("\n");
-  },
-
   sayScreen() {
     this.timer = 0;
-    if (!this.changed) return;
-    this.changed = false;
-    this.saidScreen = this.screen();
-    if (this.saidScreen) this.say(this.saidScreen);
+    const rows = this.rows();
+    const screen = rows.filter((row, index) => row && !this.isStatus(rows, index)).join("\n");
+    if (screen === this.saidScreen) return;
+    this.saidScreen = screen;
+    if (screen) this.say(screen);
   },
 
-  // A screen that went away and came back before it could be said again (the
-  // quit dialog closed and opened within a second) is said again: what was
-  // said last may since have been the status.
   drawn() {
-    if (this.screen() !== this.saidScreen) this.changed = true;
     if (this.timer) return;
     const wait = Math.max(this.kSettleMs, this.saidAt + this.kQuietMs - performance.now());
     this.timer = setTimeout(() => this.sayScreen(), wait);
@@ -108,6 +98,9 @@ const QuenkScreenText = {
     const rows = this.rows();
     const status = rows.filter((row, index) => this.isStatus(rows, index));
     this.say(status.length > 0 ? status.join("\n") : "No score on this screen.");
+    // The region no longer holds the screen: the next one drawn is said,
+    // even the one said before the status (the quit dialog opened again).
+    this.saidScreen = "";
   },
 };
 

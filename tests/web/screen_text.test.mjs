@@ -85,6 +85,13 @@ test("play says the field at most once a second, without the status lines, which
     await page.keyboard.press(i % 2 === 0 ? "Escape" : "n");
     await page.waitForTimeout(kToggleMs);
   }
+  // Then the dialog opened and closed a second apart: each is a new screen
+  // to say, whatever the field did before (its text may not change for a
+  // while, and a fast toggle may be back where it was when the second ends).
+  for (const key of ["Escape", "n"]) {
+    await page.keyboard.press(key);
+    await page.waitForTimeout(kQuietMs + kToggleMs);
+  }
   await player.waitFor(page, (s) => !dialogShown(s), "the field after N");
   const [said, elapsed] = await page.evaluate((start) => [window.said, performance.now() - start], start);
   assert.ok(said.length >= 3, `the changing screen was said ${said.length} times`);
@@ -101,10 +108,19 @@ test("play says the field at most once a second, without the status lines, which
   assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
 });
 
-test("the quit dialog is said", async () => {
+test("the quit dialog is said, and said again when it opens again after the status", async () => {
   await page.keyboard.press("Escape");
   await player.waitFor(page, dialogShown, "the quit dialog");
   await saidInTree(["QUIT? [Y/N]"], "the quit dialog");
+  // Within the quiet second after the dialog was said: closed, the status
+  // read out, the dialog opened again. It is the screen last said, but the
+  // region holds the status now, so the dialog must be said once more.
+  await page.keyboard.press("n");
+  await player.waitFor(page, (s) => !dialogShown(s), "the field after N");
+  await page.click("#say-status");
+  await page.keyboard.press("Escape");
+  await player.waitFor(page, dialogShown, "the quit dialog again");
+  await saidInTree(["QUIT? [Y/N]"], "the quit dialog opened again");
   await page.keyboard.press("n");
   await player.waitFor(page, (s) => !dialogShown(s), "the field after N");
 });
