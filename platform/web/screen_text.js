@@ -78,8 +78,15 @@ const QuenkScreenText = {
     this.saidAt = performance.now();
   },
 
+  // Nothing is said within a second of the last thing said, the status
+  // included, so that each is heard whole.
   sayScreen() {
     this.timer = 0;
+    const quiet = this.saidAt + this.kQuietMs - performance.now();
+    if (quiet > 0) {
+      this.timer = setTimeout(() => this.sayScreen(), quiet);
+      return;
+    }
     const rows = this.rows();
     const screen = rows.filter((row, index) => row && !this.isStatus(rows, index)).join("\n");
     if (screen === this.saidScreen) return;
